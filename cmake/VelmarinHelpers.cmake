@@ -1,0 +1,109 @@
+# Shared helpers for the build: one place that says how a test, a fuzz target,
+# a benchmark and a data-making tool are declared.
+
+# Adds every subdirectory of the current source folder that has a
+# CMakeLists.txt, in name order, so each area owns its own list.
+function(velmarin_add_subdirectories)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# velmarin_add_gtest(NAME SOURCES files... LIBS libs... [DISPLAY] [TIMEOUT s])
+# One GoogleTest executable, run by CTest in the install folder (where the
+# data files are). DISPLAY marks tests that open a window (run under Xvfb).
+# Tests find their fixtures through VELMARIN_SOURCE_DIR and the data through
+# VELMARIN_INSTALL_DIR.
+function(velmarin_add_gtest name)
+  if(NOT VELMARIN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}"
+    VELMARIN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set(labels unit)
+  if(T_DISPLAY)
+    set(labels display)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+    ENVIRONMENT "G3D_ASSERT=exit;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dir])
+# A libFuzzer target, built only with VELMARIN_FUZZ. CTest runs it for
+# VELMARIN_FUZZ_SECONDS on a copy of its seed corpus (if any).
+function(velmarin_add_fuzzer name)
+  if(NOT VELMARIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${work})
+  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work})
+  if(F_CORPUS)
+    list(APPEND args ${F_CORPUS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${args} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
+    ENVIRONMENT "G3D_ASSERT=ignore")
+endfunction()
+
+# velmarin_add_benchmark(NAME SOURCES files... LIBS libs... [DISPLAY])
+# A Google Benchmark program (or a small timing program with its own main
+# when NO_BENCHMARK_MAIN is given). CTest runs it once, very briefly, so a
+# benchmark that crashes is noticed; real measurements are run by hand.
+function(velmarin_add_benchmark name)
+  if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(B "DISPLAY;NO_BENCHMARK_MAIN" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  if(B_NO_BENCHMARK_MAIN)
+    target_link_libraries(${name} PRIVATE ${B_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}")
+  if(VELMARIN_TESTS AND NOT VELMARIN_SANITIZE)
+    if(NOT B_SMOKE_ARGS AND NOT B_NO_BENCHMARK_MAIN)
+      set(B_SMOKE_ARGS --benchmark_min_time=0.001)
+    endif()
+    add_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+    set(labels bench)
+    set_tests_properties(${name}_smoke PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
+  endif()
+endfunction()
+
+# velmarin_make_data(NAME TOOL target OUTPUTS files... [ARGS args...] [DEPENDS files...])
+# Runs a data-making tool at build time. OUTPUTS are paths relative to the
+# install folder; the tool gets the install folder as its first argument.
+function(velmarin_make_data name)
+  cmake_parse_arguments(D "" "TOOL" "OUTPUTS;ARGS;DEPENDS" ${ARGN})
+  set(outs)
+  foreach(o ${D_OUTPUTS})
+    list(APPEND outs ${VELMARIN_INSTALL_DIR}/${o})
+  endforeach()
+  add_custom_command(OUTPUT ${outs}
+    COMMAND ${D_TOOL} ${VELMARIN_INSTALL_DIR} ${D_ARGS}
+    DEPENDS ${D_TOOL} ${D_DEPENDS}
+    WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR}
+    COMMENT "Making ${name}")
+  add_custom_target(${name} ALL DEPENDS ${outs})
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what the game needs, builds it with its data, and runs it.
+#   ./play.sh        soccer
+#   ./play.sh race   the race
+set -euo pipefail
+source "$(dirname "$0")/tools/setup.sh"
+velmarin_setup
+cd "$VELMARIN_ROOT/build/install"
+if [ ! -x ./Velmarin ]; then
+  echo "Everything that exists is built, but the game itself is not built yet."
+  exit 0
+fi
+exec ./Velmarin "$@"

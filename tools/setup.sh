@@ -1,0 +1,47 @@
+# Shared set-up of play.sh and test.sh: installs the Debian packages the
+# project needs when they are missing, then configures and builds into build/
+# (which also makes the data files into build/install/). Sourced, not run.
+
+VELMARIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VELMARIN_JOBS="${VELMARIN_JOBS:-$(nproc)}"
+
+VELMARIN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libode-dev libsdl2-dev liblua5.4-dev libpng-dev libjpeg-dev zlib1g-dev
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
+  xvfb xauth xdotool imagemagick
+  libfreetype-dev fonts-dejavu-core
+  libgtest-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  openarena-081-maps unzip
+)
+
+velmarin_as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+velmarin_install_packages() {
+  local missing=()
+  for p in "${VELMARIN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "== Installing: ${missing[*]}"
+    velmarin_as_root apt-get update -qq
+    velmarin_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# velmarin_build DIR [cmake options...]: configure (once) and build.
+velmarin_build() {
+  local dir="$1"; shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$VELMARIN_ROOT" -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" -j "$VELMARIN_JOBS"
+}
+
+velmarin_setup() {
+  velmarin_install_packages
+  velmarin_build "$VELMARIN_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
