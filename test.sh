@@ -9,8 +9,8 @@ source "$(dirname "$0")/tools/setup.sh"
 velmarin_setup
 
 velmarin_build "$VELMARIN_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMARIN_SANITIZE=ON -DVELMARIN_BENCH=OFF
-CC=clang CXX=clang++ velmarin_build "$VELMARIN_ROOT/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMARIN_FUZZ=ON -DVELMARIN_FUZZ_SECONDS="${VELMARIN_FUZZ_SECONDS:-20}"
+CC=clang CXX=clang++ VELMARIN_TARGET=fuzzers velmarin_build "$VELMARIN_ROOT/build/fuzz" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMARIN_TESTS=OFF -DVELMARIN_FUZZ=ON -DVELMARIN_FUZZ_SECONDS="${VELMARIN_FUZZ_SECONDS:-20}"
 
 run_ctest() {
   local name="$1" dir="$2"; shift 2

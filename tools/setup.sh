@@ -33,12 +33,13 @@ velmarin_install_packages() {
 }
 
 # velmarin_build DIR [cmake options...]: configure (once) and build.
+# VELMARIN_TARGET, when set, names the one target to build.
 velmarin_build() {
   local dir="$1"; shift
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$VELMARIN_ROOT" -B "$dir" -G Ninja "$@"
   fi
-  cmake --build "$dir" -j "$VELMARIN_JOBS"
+  cmake --build "$dir" -j "$VELMARIN_JOBS" ${VELMARIN_TARGET:+--target "$VELMARIN_TARGET"}
 }
 
 velmarin_setup() {

@@ -1,0 +1,51 @@
+// File helpers: existence, whole-file reads, the list of files used by this
+// run (for the log's "Files Used" list) and the message box.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "G3D/Array.h"
+
+namespace G3D {
+
+// Thrown when a file the layer was asked to read cannot be opened or read.
+class FileNotFound : public std::runtime_error {
+public:
+    // what() is "<reason>: \"<filename>\"", e.g. File not found: "a.txt".
+    explicit FileNotFound(const std::string& filename,
+                          const std::string& reason = "File not found");
+    const std::string& filename() const { return m_filename; }
+
+private:
+    std::string m_filename;
+};
+
+// True when path names an existing file or folder (choice: folders count),
+// relative to the working folder; case-sensitive as the file system is.
+bool fileExists(const std::string& path);
+
+// The whole file as a string (binary-safe) and records it as used.
+// Throws FileNotFound when it cannot be opened or read.
+std::string readWholeFile(const std::string& path);
+
+// Records that path was opened through the layer. Each distinct path is kept
+// once, in the order of its first use, exactly as given (no normalisation).
+void recordFileUsed(const std::string& path);
+
+// The distinct files recorded so far, in first-use order.
+const Array<std::string>& filesUsed();
+
+// Forgets every recorded file (for tests).
+void clearFilesUsed();
+
+// Shows text in a modal message box titled title; blocks until dismissed.
+// Without a handler (no window layer linked or set up) it prints
+// "<title>: <text>" to stderr.
+void msgBox(const std::string& text, const std::string& title = "Error");
+
+// The window layer installs its box here; nullptr restores the stderr fallback.
+typedef void (*MessageBoxHandler)(const std::string& text, const std::string& title);
+void setMessageBoxHandler(MessageBoxHandler handler);
+
+}  // namespace G3D
