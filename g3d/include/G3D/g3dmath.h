@@ -29,6 +29,8 @@ inline double fuzzyEpsilon() { return 1e-6; }
 // when |a - b| <= fuzzyEpsilon() * max(1, |a|, |b|).
 inline bool fuzzyEq(double a, double b) {
     if (a == b) return true;
+    // Unequal infinities (and NaN) are never close.
+    if (!std::isfinite(a) || !std::isfinite(b)) return false;
     double scale = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
     if (scale < 1.0) scale = 1.0;
     return std::fabs(a - b) <= fuzzyEpsilon() * scale;

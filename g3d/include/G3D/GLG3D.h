@@ -1,0 +1,20 @@
+// The window, input and drawing half of the platform layer.
+#pragma once
+
+#include "G3D/GEvent.h"
+#include "G3D/GLCaps.h"
+#include "G3D/GWindow.h"
+#include "G3D/UserInput.h"
+#include "G3D/TextureFormat.h"
+#include "G3D/Texture.h"
+#include "G3D/VARArea.h"
+#include "G3D/Shader.h"
+#include "G3D/GLight.h"
+#include "G3D/Lighting.h"
+#include "G3D/GCamera.h"
+#include "G3D/RenderDevice.h"
+#include "G3D/GFont.h"
+#include "G3D/Draw.h"
+#include "G3D/ManualCameraController.h"
+#include "G3D/GApp.h"
+#include "G3D/GApplet.h"

@@ -1,0 +1,106 @@
+// JPEG through libjpeg. libjpeg reports errors through error_exit, which
+// longjmps back here; as in the PNG code, the protected frames hold no object
+// with a destructor.
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "G3D/stringutils.h"
+#include "GImageCodecs.h"
+
+namespace G3D {
+namespace _internal {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;  // first, so the library's pointer is ours
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onErrorExit(j_common_ptr cinfo) {
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings are ignored, except running out of image data (the file ends, or
+// a marker interrupts the compressed data): libjpeg would fill the rest of
+// the image with grey and report success.
+void onMessage(j_common_ptr cinfo, int level) {
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) onErrorExit(cinfo);
+}
+
+bool readHeader(jpeg_decompress_struct* cinfo, ErrorManager* err) {
+    if (setjmp(err->jump)) return false;
+    jpeg_read_header(cinfo, TRUE);
+    return true;
+}
+
+bool start(jpeg_decompress_struct* cinfo, ErrorManager* err) {
+    if (setjmp(err->jump)) return false;
+    cinfo->out_color_space = JCS_RGB;
+    jpeg_start_decompress(cinfo);
+    return true;
+}
+
+bool readRows(jpeg_decompress_struct* cinfo, ErrorManager* err, uint8* pixels, size_t rowBytes) {
+    if (setjmp(err->jump)) return false;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = pixels + rowBytes * cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
+            std::strcpy(err->message, "Premature end of JPEG file");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void decodeJPEG(const uint8* data, size_t n, const std::string& name, DecodedImage& out) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::memset(&cinfo, 0, sizeof(cinfo));
+    std::memset(&err, 0, sizeof(err));
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = onErrorExit;
+    err.pub.emit_message = onMessage;
+    jpeg_create_decompress(&cinfo);
+
+    struct Cleanup {
+        jpeg_decompress_struct* cinfo;
+        ~Cleanup() { jpeg_destroy_decompress(cinfo); }
+    } cleanup{&cinfo};
+
+    if (n == 0) throw GImage::Error("Empty JPEG data", name);
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(n));
+    if (!readHeader(&cinfo, &err)) throw GImage::Error(std::string("Corrupt JPEG: ") + err.message, name);
+    checkImageSize(cinfo.image_width, cinfo.image_height, name);
+    if (cinfo.jpeg_color_space != JCS_GRAYSCALE && cinfo.jpeg_color_space != JCS_YCbCr &&
+        cinfo.jpeg_color_space != JCS_RGB) {
+        throw GImage::Error("Unsupported JPEG colour space (only grey and colour are read)", name);
+    }
+    if (!start(&cinfo, &err)) throw GImage::Error(std::string("Corrupt JPEG: ") + err.message, name);
+    if (cinfo.output_components != 3) throw GImage::Error("Unsupported JPEG pixel layout", name);
+
+    DecodedImage img;
+    img.width = static_cast<int>(cinfo.output_width);
+    img.height = static_cast<int>(cinfo.output_height);
+    img.channels = 3;
+    const size_t rowBytes = size_t(img.width) * 3;
+    img.data.assign(rowBytes * size_t(img.height), 0);
+    if (!readRows(&cinfo, &err, img.data.data(), rowBytes)) {
+        throw GImage::Error(std::string("Corrupt JPEG: ") + err.message, name);
+    }
+    out = std::move(img);
+}
+
+}  // namespace _internal
+}  // namespace G3D

@@ -1,0 +1,68 @@
+#include "G3D/Log.h"
+
+#include <memory>
+
+#include "G3D/fileutils.h"
+#include "G3D/stringutils.h"
+
+namespace G3D {
+
+Log::Log(const std::string& filename) : m_filename(filename) {
+    m_file = std::fopen(filename.c_str(), "wb");
+    if (!m_file) {
+        std::fprintf(stderr, "Could not open the log file \"%s\"; its text is discarded.\n",
+                     filename.c_str());
+    }
+}
+
+Log::~Log() {
+    if (m_file) std::fclose(m_file);
+}
+
+namespace {
+std::unique_ptr<Log>& commonLog() {
+    static std::unique_ptr<Log> log;
+    return log;
+}
+}  // namespace
+
+Log* Log::common() {
+    std::unique_ptr<Log>& log = commonLog();
+    if (!log) log.reset(new Log("log.txt"));
+    return log.get();
+}
+
+void Log::setCommonFile(const std::string& filename) {
+    std::unique_ptr<Log>& log = commonLog();
+    log.reset();
+    log.reset(new Log(filename));
+}
+
+void Log::printf(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    vprintf(fmt, args);
+    va_end(args);
+}
+
+void Log::vprintf(const char* fmt, va_list args) {
+    if (!m_file) return;
+    const std::string s = vformat(fmt, args);
+    std::fwrite(s.data(), 1, s.size(), m_file);
+    std::fflush(m_file);
+}
+
+void Log::println(const std::string& s) {
+    if (!m_file) return;
+    std::fwrite(s.data(), 1, s.size(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
+}
+
+void Log::printFilesUsed() {
+    printf("\nFiles Used:\n");
+    const Array<std::string>& files = filesUsed();
+    for (int i = 0; i < files.size(); ++i) printf("  %s\n", files[i].c_str());
+}
+
+}  // namespace G3D

@@ -1,0 +1,129 @@
+#include "G3D/GWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "G3D/fileutils.h"
+
+namespace G3D {
+
+namespace {
+
+GWindow* lastWindow = nullptr;
+
+// The layer's message box: SDL's, parented to the window when there is one.
+// Choice: when G3D_ASSERT is set (tests, CI) nobody is there to dismiss a
+// box, so the text goes to stderr instead.
+void sdlMessageBox(const std::string& text, const std::string& title) {
+    bool interactive = std::getenv("G3D_ASSERT") == nullptr;
+    if (interactive) {
+        SDL_Window* parent = lastWindow ? lastWindow->sdlWindow() : nullptr;
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), parent) == 0) {
+            return;
+        }
+    }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+void setAttributes(const GWindow::Settings& s, int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, s.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, s.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+}
+
+}  // namespace
+
+GWindow* GWindow::create(const Settings& settings) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
+    }
+
+    // Requested sample count first, then the fallbacks.
+    int tries[3] = {settings.fsaaSamples, 2, 0};
+    std::string lastError;
+    for (int i = 0; i < 3; ++i) {
+        int samples = tries[i];
+        if (i > 0 && (samples >= settings.fsaaSamples || samples == tries[i - 1])) continue;
+        setAttributes(settings, samples);
+        Uint32 flags = SDL_WINDOW_OPENGL;
+        flags |= settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        SDL_Window* w = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+        if (!w) {
+            lastError = SDL_GetError();
+            continue;
+        }
+        SDL_GLContext ctx = SDL_GL_CreateContext(w);
+        if (!ctx) {
+            lastError = SDL_GetError();
+            SDL_DestroyWindow(w);
+            continue;
+        }
+        SDL_GL_MakeCurrent(w, ctx);
+        SDL_GL_SetSwapInterval(0);
+
+        GWindow* gw = new GWindow();
+        gw->m_settings = settings;
+        gw->m_settings.fsaaSamples = samples > 1 ? samples : 1;
+        gw->m_window = w;
+        gw->m_context = ctx;
+        lastWindow = gw;
+        setMessageBoxHandler(&sdlMessageBox);
+        return gw;
+    }
+    throw std::runtime_error("Cannot open an OpenGL window: " + lastError);
+}
+
+GWindow::~GWindow() {
+    if (lastWindow == this) lastWindow = nullptr;
+    if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    if (m_window) SDL_DestroyWindow(m_window);
+}
+
+void GWindow::setCaption(const std::string& caption) {
+    m_settings.caption = caption;
+    SDL_SetWindowTitle(m_window, caption.c_str());
+}
+
+std::string GWindow::caption() const { return m_settings.caption; }
+
+int GWindow::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return w;
+}
+
+int GWindow::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    return h;
+}
+
+Rect2D GWindow::dimensions() const {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    SDL_GetWindowSize(m_window, &w, &h);
+    return Rect2D::xywh(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                        static_cast<float>(h));
+}
+
+void GWindow::swapGLBuffers() { SDL_GL_SwapWindow(m_window); }
+
+bool GWindow::pollEvent(GEvent& event) { return SDL_PollEvent(&event) != 0; }
+
+void GWindow::makeCurrent() { SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context)); }
+
+}  // namespace G3D

@@ -1,0 +1,45 @@
+// Fuzzes one image decoder (FUZZ_IMAGE_FORMAT) from memory: it must decode
+// or throw GImage::Error, and a decoded image must be self-consistent.
+#include <cstddef>
+#include <cstdint>
+
+#include "G3D/GImage.h"
+
+namespace {
+// A few bytes of JPEG can describe a complete 64-megapixel image, whose
+// decoding under the sanitizers outlasts the fuzzer's time limit without
+// finding anything. Inputs with any start-of-frame segment claiming more
+// than a megapixel are skipped (the size checks themselves are tested).
+bool claimsHugeJPEG(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i + 8 < size; ++i) {
+        const uint8_t m = data[i + 1];
+        const bool sof = data[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (!sof) continue;
+        const size_t height = size_t(data[i + 5]) << 8 | data[i + 6];
+        const size_t width = size_t(data[i + 7]) << 8 | data[i + 8];
+        if (width * height > (size_t(1) << 20)) return true;
+    }
+    return false;
+}
+
+constexpr G3D::GImage::Format FORMAT = G3D::GImage::FUZZ_IMAGE_FORMAT;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (FORMAT == G3D::GImage::JPEG && claimsHugeJPEG(data, size)) return 0;
+    try {
+        G3D::GImage im(data, static_cast<G3D::int64>(size), FORMAT, "fuzz");
+        const G3D::int64 expected = G3D::int64(im.width()) * im.height() * im.channels();
+        if (im.width() < 1 || im.height() < 1 || (im.channels() != 3 && im.channels() != 4) ||
+            im.sizeInBytes() != expected) {
+            __builtin_trap();
+        }
+        // Touch every byte, so reads of uninitialised memory would show.
+        unsigned sum = 0;
+        for (G3D::int64 i = 0; i < expected; ++i) sum += im.byte()[i];
+        volatile unsigned sink = sum;
+        (void)sink;
+    } catch (const G3D::GImage::Error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,435 @@
+// Image decoding (PNG, JPEG, TGA, ICO), malformed files, in-memory images
+// and saving.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "G3D/Color3uint8.h"
+#include "G3D/Color4uint8.h"
+#include "G3D/GImage.h"
+#include "G3D/fileutils.h"
+#include "image_fixtures.h"
+#include "test_support.h"
+
+using namespace G3D;
+using coretest::Bytes;
+
+namespace {
+
+GImage decodeBytes(const Bytes& b, GImage::Format f = GImage::AUTODETECT, const std::string& name = "<memory>") {
+    return GImage(b.data(), static_cast<int64>(b.size()), f, name);
+}
+
+// The pixel bytes of an image as a vector, for whole-image comparisons.
+Bytes pixels(const GImage& im) { return Bytes(im.byte(), im.byte() + im.sizeInBytes()); }
+
+void writeFile(const std::string& path, const Bytes& b) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Expects decoding b to throw GImage::Error whose message names name.
+void expectDecodeError(const Bytes& b, GImage::Format f, const std::string& what) {
+    const std::string name = "broken." + what;
+    try {
+        decodeBytes(b, f, name);
+        ADD_FAILURE() << "no error for " << what;
+    } catch (const GImage::Error& e) {
+        EXPECT_EQ(e.filename, name);
+        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+}
+
+Bytes gradientRGB(int w, int h) {
+    Bytes p;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            p.push_back(static_cast<uint8_t>(x * 40));
+            p.push_back(static_cast<uint8_t>(y * 60));
+            p.push_back(static_cast<uint8_t>(200 - x * 10));
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(GImage, InMemoryImagesAreZeroFilledWithTopFirstRows) {
+    GImage im(4, 3, 3);
+    EXPECT_EQ(im.width(), 4);
+    EXPECT_EQ(im.height(), 3);
+    EXPECT_EQ(im.channels(), 3);
+    EXPECT_EQ(pixels(im), Bytes(36, 0));
+    im.pixel3(1, 2) = Color3uint8(10, 20, 30);
+    EXPECT_EQ(im.byte()[(2 * 4 + 1) * 3 + 1], 20);
+    im.flipVertical();
+    EXPECT_EQ(im.pixel3(1, 0), Color3uint8(10, 20, 30));
+
+    GImage rgba(2, 2, 4);
+    rgba.pixel4(1, 1) = Color4uint8(1, 2, 3, 4);
+    EXPECT_EQ(rgba.byte()[15], 4);
+}
+
+TEST(GImage, BadPixelAccessIsAnAssertionAndStaysInside) {
+    coretest::AssertionRecorder rec;
+    GImage im(2, 2, 3);
+    im.pixel3(5, -1) = Color3uint8(9, 9, 9);
+    im.pixel4(0, 0);
+    ASSERT_EQ(rec.failures.size(), 2u);
+    EXPECT_EQ(rec.failures[0].message, "Pixel (5, -1) outside a 2 x 2 image");
+    EXPECT_EQ(rec.failures[1].message, "pixel4 on an image with 3 channels");
+    EXPECT_EQ(im.pixel3(1, 0), Color3uint8(9, 9, 9));  // clamped to the nearest pixel
+}
+
+TEST(GImage, PNGSaveAndLoadRoundTripAndRecordTheFile) {
+    const std::string dir = coretest::makeScratchFolder();
+    for (int channels : {1, 2, 3, 4}) {
+        GImage im(3, 2, channels);
+        for (int i = 0; i < im.sizeInBytes(); ++i) im.byte()[i] = static_cast<uint8>(i * 11 + 1);
+        const std::string path = dir + "/out" + std::to_string(channels) + ".png";
+        im.save(path);
+        GImage back(path);
+        EXPECT_TRUE(filesUsed().contains(path));
+        ASSERT_EQ(back.width(), 3);
+        ASSERT_EQ(back.height(), 2);
+        // Grey is expanded to RGB; an alpha channel stays.
+        ASSERT_EQ(back.channels(), channels % 2 == 0 ? 4 : 3) << channels;
+        for (int p = 0; p < 6; ++p) {
+            const uint8* src = im.byte() + p * channels;
+            const uint8* dst = back.byte() + p * back.channels();
+            const bool grey = channels <= 2;
+            EXPECT_EQ(dst[0], src[0]);
+            EXPECT_EQ(dst[1], grey ? src[0] : src[1]);
+            EXPECT_EQ(dst[2], grey ? src[0] : src[2]);
+            if (channels % 2 == 0) {
+                EXPECT_EQ(dst[3], src[channels - 1]);
+            }
+        }
+    }
+    EXPECT_THROW(GImage().save(dir + "/empty.png"), GImage::Error);
+    EXPECT_THROW(GImage(1, 1, 3).save("/nonexistent-folder/x.png"), GImage::Error);
+}
+
+TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
+    struct Case {
+        const char* what;
+        coretest::PNGSpec spec;
+        int channels;
+        Bytes expected;
+    };
+    std::vector<Case> cases;
+    {
+        coretest::PNGSpec s;  // palette with transparency
+        s.width = 2;
+        s.colorType = PNG_COLOR_TYPE_PALETTE;
+        s.palette = {255, 0, 0, 0, 0, 255};
+        s.trns = {128};
+        s.rows = {1, 0};
+        cases.push_back({"palette+tRNS", s, 4, {0, 0, 255, 255, 255, 0, 0, 128}});
+        s.trns.clear();
+        cases.push_back({"palette", s, 3, {0, 0, 255, 255, 0, 0}});
+    }
+    {
+        coretest::PNGSpec s;  // 1-bit grey: 8 pixels in one byte
+        s.width = 3;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
+        s.bitDepth = 1;
+        s.rows = {0xA0};
+        cases.push_back({"grey1", s, 3, {255, 255, 255, 0, 0, 0, 255, 255, 255}});
+    }
+    {
+        coretest::PNGSpec s;  // 16-bit grey reduced to its high byte
+        s.width = 2;
+        s.colorType = PNG_COLOR_TYPE_GRAY;
+        s.bitDepth = 16;
+        s.rows = {0x12, 0x34, 0xFF, 0x00};
+        cases.push_back({"grey16", s, 3, {0x12, 0x12, 0x12, 0xFF, 0xFF, 0xFF}});
+        s.trns = {0x12, 0x34};  // a grey key becomes alpha
+        cases.push_back({"grey16+key", s, 4, {0x12, 0x12, 0x12, 0, 0xFF, 0xFF, 0xFF, 0xFF}});
+    }
+    {
+        coretest::PNGSpec s;
+        s.width = 1;
+        s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        s.rows = {7, 9};
+        cases.push_back({"grey+alpha", s, 4, {7, 7, 7, 9}});
+    }
+    {
+        coretest::PNGSpec s;  // 16-bit RGBA
+        s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        s.bitDepth = 16;
+        s.rows = {1, 0, 2, 0, 3, 0, 4, 0};
+        cases.push_back({"rgba16", s, 4, {1, 2, 3, 4}});
+    }
+    {
+        coretest::PNGSpec s;  // interlaced
+        s.width = 5;
+        s.height = 4;
+        s.interlaced = true;
+        s.rows = gradientRGB(5, 4);
+        cases.push_back({"adam7", s, 3, gradientRGB(5, 4)});
+    }
+    for (const Case& c : cases) {
+        const GImage im = decodeBytes(coretest::makePNG(c.spec), GImage::AUTODETECT, "");
+        EXPECT_EQ(im.channels(), c.channels) << c.what;
+        EXPECT_EQ(im.width(), c.spec.width) << c.what;
+        EXPECT_EQ(pixels(im), c.expected) << c.what;
+    }
+}
+
+TEST(GImage, MalformedPNGIsAnErrorNamingTheFile) {
+    coretest::PNGSpec s;
+    s.width = 16;
+    s.height = 16;
+    s.rows = gradientRGB(16, 16);
+    const Bytes good = coretest::makePNG(s);
+    for (size_t cut : {size_t(4), size_t(8), size_t(20), size_t(40), good.size() / 2, good.size() - 20}) {
+        expectDecodeError(Bytes(good.begin(), good.begin() + long(cut)), GImage::PNG, "png");
+    }
+    Bytes badCRC = good;
+    badCRC[20] ^= 0x01;  // inside IHDR
+    expectDecodeError(badCRC, GImage::AUTODETECT, "png");
+
+    // A header that claims far more pixels than the data could hold.
+    coretest::PNGSpec big;
+    big.width = 1;
+    big.height = 1;
+    big.rows = {0, 0, 0};
+    Bytes huge = coretest::makePNG(big);
+    huge[16] = 0x00; huge[17] = 0x00; huge[18] = 0x27; huge[19] = 0x10;  // width 10000
+    huge[20] = 0x00; huge[21] = 0x00; huge[22] = 0x27; huge[23] = 0x10;  // height 10000
+    expectDecodeError(huge, GImage::PNG, "png");
+}
+
+TEST(GImage, JPEGColourAndGreyDecodeToRGB) {
+    Bytes colour;
+    // Flat 16 x 16 halves, so chroma subsampling does not blur an edge.
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const bool left = x < 16;
+            colour.push_back(left ? 200 : 20);
+            colour.push_back(left ? 40 : 180);
+            colour.push_back(left ? 30 : 60);
+        }
+    }
+    const GImage im = decodeBytes(coretest::makeJPEG(32, 16, 3, colour), GImage::AUTODETECT, "");
+    ASSERT_EQ(im.channels(), 3);
+    ASSERT_EQ(im.width(), 32);
+    for (int i = 0; i < im.sizeInBytes(); ++i) EXPECT_NEAR(im.byte()[i], colour[size_t(i)], 12) << i;
+
+    Bytes grey(8 * 8);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(i * 4);
+    const GImage g = decodeBytes(coretest::makeJPEG(8, 8, 1, grey), GImage::JPEG);
+    ASSERT_EQ(g.channels(), 3);
+    for (int p = 0; p < 64; ++p) {
+        EXPECT_EQ(g.byte()[p * 3], g.byte()[p * 3 + 1]);
+        EXPECT_EQ(g.byte()[p * 3], g.byte()[p * 3 + 2]);
+        EXPECT_NEAR(g.byte()[p * 3], grey[size_t(p)], 6);
+    }
+}
+
+TEST(GImage, MalformedJPEGIsAnErrorNamingTheFile) {
+    const Bytes good = coretest::makeJPEG(32, 32, 3, Bytes(32 * 32 * 3, 90), 90);
+    // Truncated anywhere, including inside the scan: never a grey-filled success.
+    for (size_t cut : {size_t(3), size_t(30), size_t(200), good.size() - 40, good.size() - 3}) {
+        expectDecodeError(Bytes(good.begin(), good.begin() + long(cut)), GImage::JPEG, "jpg");
+    }
+    // Cut inside the scan and closed with an end marker: still incomplete.
+    Bytes closed(good.begin(), good.end() - 40);
+    closed.push_back(0xFF);
+    closed.push_back(0xD9);
+    expectDecodeError(closed, GImage::JPEG, "jpg");
+    Bytes garbage = {0xFF, 0xD8, 0xFF, 0x00, 0x01, 0x02, 0x03};
+    expectDecodeError(garbage, GImage::AUTODETECT, "jpg");
+}
+
+TEST(GImage, TGATypesAndOrigins) {
+    struct Case {
+        const char* what;
+        coretest::TGASpec spec;
+        int channels;
+        Bytes expected;  // top row first
+    };
+    std::vector<Case> cases;
+    coretest::TGASpec s;
+    s.width = 2;
+    s.height = 2;
+    // Bottom-left origin: the first stored row is the bottom one.
+    s.payload = {1, 2, 3, 4, 5, 6, /* bottom */ 7, 8, 9, 10, 11, 12 /* top */};
+    s.id = {'i', 'd'};
+    cases.push_back({"bgr bottom-up", s, 3, {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}});
+    s.descriptor = 0x20;  // top-left origin
+    cases.push_back({"bgr top-down", s, 3, {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}});
+    s.descriptor = 0x30;  // top-right origin
+    cases.push_back({"bgr top-right", s, 3, {6, 5, 4, 3, 2, 1, 12, 11, 10, 9, 8, 7}});
+
+    coretest::TGASpec a;
+    a.bits = 32;
+    a.descriptor = 0x28;
+    a.payload = {10, 20, 30, 40};
+    cases.push_back({"bgra", a, 4, {30, 20, 10, 40}});
+
+    coretest::TGASpec g;
+    g.imageType = 3;
+    g.bits = 8;
+    g.width = 2;
+    g.descriptor = 0x20;
+    g.payload = {5, 250};
+    cases.push_back({"grey", g, 3, {5, 5, 5, 250, 250, 250}});
+
+    coretest::TGASpec r;
+    r.imageType = 10;
+    r.width = 3;
+    r.height = 2;
+    r.descriptor = 0x20;
+    // A run of 4 crossing the row end, then 2 raw pixels.
+    r.payload = {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9};
+    cases.push_back({"rle", r, 3, {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7}});
+
+    coretest::TGASpec rg;
+    rg.imageType = 11;
+    rg.bits = 8;
+    rg.width = 2;
+    rg.height = 1;
+    rg.payload = {0x85, 77};  // a run longer than the image is cut at its end
+    cases.push_back({"rle grey", rg, 3, {77, 77, 77, 77, 77, 77}});
+
+    for (const Case& c : cases) {
+        const GImage im = decodeBytes(coretest::makeTGA(c.spec), GImage::AUTODETECT, "x.TGA");
+        EXPECT_EQ(im.channels(), c.channels) << c.what;
+        EXPECT_EQ(pixels(im), c.expected) << c.what;
+    }
+}
+
+TEST(GImage, MalformedTGAIsAnError) {
+    coretest::TGASpec s;
+    s.width = 2;
+    s.height = 2;
+    s.payload = Bytes(12, 1);
+    const Bytes good = coretest::makeTGA(s);
+    for (size_t cut : {size_t(0), size_t(10), size_t(18), good.size() - 1}) {
+        expectDecodeError(Bytes(good.begin(), good.begin() + long(cut)), GImage::TGA, "tga");
+    }
+    struct Bad {
+        int type, bits, width, height;
+        Bytes payload;
+    };
+    const Bad bads[] = {
+        {1, 8, 1, 1, {0}},           // colour-mapped
+        {2, 16, 1, 1, {0, 0}},       // 16-bit colour
+        {3, 24, 1, 1, {0, 0, 0}},    // grey must be 8-bit
+        {2, 24, 0, 1, {}},           // empty
+        {10, 24, 2, 1, {0x81, 1, 2}},      // run missing its pixel bytes
+        {10, 24, 2, 1, {0x01, 1, 2, 3}},   // raw packet missing a pixel
+        {10, 24, 300, 300, {0xFF, 1, 2, 3}},  // far too little data for the size
+    };
+    for (const Bad& b : bads) {
+        coretest::TGASpec t;
+        t.imageType = b.type;
+        t.bits = b.bits;
+        t.width = b.width;
+        t.height = b.height;
+        t.payload = b.payload;
+        expectDecodeError(coretest::makeTGA(t), GImage::TGA, "tga");
+    }
+}
+
+TEST(GImage, ICOTakesTheLargestEntryWithEachPayloadKind) {
+    GImage small(16, 16, 4);
+    GImage large(32, 32, 4);
+    large.pixel4(31, 0) = Color4uint8(1, 2, 3, 4);
+    const Bytes smallPNG = small.encodePNG();
+    const Bytes largePNG = large.encodePNG();
+    const Bytes png = coretest::makeICO({{16, 16, 32, smallPNG}, {32, 32, 32, largePNG}, {16, 16, 32, smallPNG}});
+    const GImage fromPNG = decodeBytes(png, GImage::AUTODETECT, "");
+    EXPECT_EQ(fromPNG.width(), 32);
+    EXPECT_EQ(fromPNG.pixel4(31, 0), Color4uint8(1, 2, 3, 4));
+
+    // 32-bit BGRA, given top row first: alpha comes from the pixels.
+    const Bytes bgra = {1, 2, 3, 255, 4, 5, 6, 0, /* top */ 7, 8, 9, 100, 10, 11, 12, 50};
+    const GImage dib32 = decodeBytes(coretest::makeICO({{2, 2, 32, coretest::makeDIB(2, 2, 32, bgra, {0x00, 0x00})}}), GImage::ICO);
+    EXPECT_EQ(dib32.channels(), 4);
+    EXPECT_EQ(pixels(dib32), Bytes({3, 2, 1, 255, 6, 5, 4, 0, 9, 8, 7, 100, 12, 11, 10, 50}));
+
+    // 32-bit with all alpha zero: the AND mask (1 = transparent) gives alpha.
+    const Bytes noAlpha = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
+    const GImage masked32 = decodeBytes(coretest::makeICO({{2, 2, 32, coretest::makeDIB(2, 2, 32, noAlpha, {0x40, 0x80})}}), GImage::ICO);
+    EXPECT_EQ(masked32.byte()[3], 255);
+    EXPECT_EQ(masked32.byte()[7], 0);
+    EXPECT_EQ(masked32.byte()[11], 0);
+    EXPECT_EQ(masked32.byte()[15], 255);
+
+    // 24-bit with a 3-pixel-wide row (padded) and its AND mask.
+    const Bytes bgr = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const GImage dib24 = decodeBytes(coretest::makeICO({{3, 1, 24, coretest::makeDIB(3, 1, 24, bgr, {0x20})}}), GImage::ICO);
+    EXPECT_EQ(pixels(dib24), Bytes({3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 0}));
+}
+
+TEST(GImage, MalformedICOIsAnError) {
+    const Bytes dib = coretest::makeDIB(2, 2, 32, Bytes(16, 9), {0, 0});
+    const Bytes good = coretest::makeICO({{2, 2, 32, dib}});
+    for (size_t cut : {size_t(4), size_t(10), size_t(22), size_t(30), size_t(22 + 40 + 8)}) {
+        expectDecodeError(Bytes(good.begin(), good.begin() + long(cut)), GImage::ICO, "ico");
+    }
+    Bytes badOffset = good;
+    badOffset[18] = 0xFF;  // offset far beyond the file
+    badOffset[19] = 0xFF;
+    expectDecodeError(badOffset, GImage::ICO, "ico");
+    Bytes hugeSize = good;
+    hugeSize[17] = 0x7F;  // size reaching past the end
+    expectDecodeError(hugeSize, GImage::ICO, "ico");
+
+    expectDecodeError(coretest::makeICO({}), GImage::ICO, "ico");
+    expectDecodeError(coretest::makeICO({{2, 2, 8, coretest::makeDIB(2, 2, 8, Bytes(4, 0), {0, 0})}}), GImage::ICO, "ico");
+    // 24-bit needs its mask.
+    expectDecodeError(coretest::makeICO({{2, 1, 24, coretest::makeDIB(2, 1, 24, Bytes(6, 0), {})}}), GImage::ICO, "ico");
+    // A broken PNG inside.
+    Bytes png = GImage(4, 4, 4).encodePNG();
+    png.resize(png.size() / 2);
+    expectDecodeError(coretest::makeICO({{4, 4, 32, png}}), GImage::ICO, "ico");
+}
+
+TEST(GImage, FormatComesFromMagicBytesThenTheExtension) {
+    const Bytes png = GImage(1, 1, 3).encodePNG();
+    EXPECT_EQ(GImage::resolveFormat(png.data(), int64(png.size()), "wrong.jpg"), GImage::PNG);
+    const uint8 tga[18] = {};
+    EXPECT_EQ(GImage::resolveFormat(tga, 18, "dir.x/face.Tga"), GImage::TGA);
+    EXPECT_EQ(GImage::resolveFormat(tga, 18, "dir.tga/face"), GImage::UNKNOWN);
+    EXPECT_EQ(GImage::resolveFormat(tga, 18, "photo.JPEG"), GImage::JPEG);
+    expectDecodeError(Bytes(30, 0), GImage::AUTODETECT, "gif");
+    expectDecodeError(Bytes(), GImage::AUTODETECT, "png");
+}
+
+TEST(GImage, FilesMissingOrCorruptThrowNamingTheFile) {
+    const std::string dir = coretest::makeScratchFolder();
+    try {
+        GImage im(dir + "/missing.png");
+        FAIL() << "expected GImage::Error";
+    } catch (const GImage::Error& e) {
+        EXPECT_EQ(e.filename, dir + "/missing.png");
+    }
+    writeFile(dir + "/corrupt.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00});
+    try {
+        GImage im(dir + "/corrupt.jpg");
+        FAIL() << "expected GImage::Error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("corrupt.jpg"), std::string::npos);
+    }
+
+    // A failed load leaves the image as it was.
+    GImage kept(2, 1, 3);
+    EXPECT_THROW(kept.load(dir + "/corrupt.jpg"), GImage::Error);
+    EXPECT_EQ(kept.width(), 2);
+
+    coretest::TGASpec t;
+    t.payload = {1, 2, 3};
+    writeFile(dir + "/face.tga", coretest::makeTGA(t));
+    GImage face(dir + "/face.tga");
+    EXPECT_EQ(pixels(face), Bytes({3, 2, 1}));
+    EXPECT_TRUE(filesUsed().contains(dir + "/face.tga"));
+}

@@ -1,0 +1,156 @@
+#include "image_fixtures.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+namespace coretest {
+
+namespace {
+void appendToBytes(png_structp png, png_bytep data, png_size_t n) {
+    Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void flushNothing(png_structp) {}
+
+void put16(Bytes& b, int v) {
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+void put32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+}  // namespace
+
+Bytes makePNG(const PNGSpec& spec) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) std::abort();
+    png_set_write_fn(png, &out, appendToBytes, flushNothing);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
+        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    }
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_color_16 key = {};
+    if (!spec.trns.empty()) {
+        if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+        } else {
+            key.gray = static_cast<png_uint_16>((spec.trns[0] << 8) | spec.trns[1]);
+            png_set_tRNS(png, info, nullptr, 0, &key);
+        }
+    }
+    png_write_info(png, info);
+    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<uint8_t*>(spec.rows.data()) + rowBytes * size_t(y));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    // No chroma subsampling, so colours survive exactly enough to compare.
+    cinfo.comp_info[0].h_samp_factor = 1;
+    cinfo.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(cinfo.next_scanline) * size_t(width * components);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes makeTGA(const TGASpec& spec) {
+    Bytes b;
+    b.push_back(static_cast<uint8_t>(spec.id.size()));
+    b.push_back(0);  // no colour map
+    b.push_back(static_cast<uint8_t>(spec.imageType));
+    for (int i = 0; i < 5; ++i) b.push_back(0);  // colour map spec
+    put16(b, 0);
+    put16(b, 0);
+    put16(b, spec.width);
+    put16(b, spec.height);
+    b.push_back(static_cast<uint8_t>(spec.bits));
+    b.push_back(static_cast<uint8_t>(spec.descriptor));
+    b.insert(b.end(), spec.id.begin(), spec.id.end());
+    b.insert(b.end(), spec.payload.begin(), spec.payload.end());
+    return b;
+}
+
+Bytes makeICO(const std::vector<ICOEntry>& entries) {
+    Bytes b;
+    put16(b, 0);
+    put16(b, 1);
+    put16(b, static_cast<int>(entries.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * entries.size());
+    for (const ICOEntry& e : entries) {
+        b.push_back(static_cast<uint8_t>(e.width & 0xFF));
+        b.push_back(static_cast<uint8_t>(e.height & 0xFF));
+        b.push_back(0);
+        b.push_back(0);
+        put16(b, 1);
+        put16(b, e.bits);
+        put32(b, static_cast<uint32_t>(e.payload.size()));
+        put32(b, offset);
+        offset += static_cast<uint32_t>(e.payload.size());
+    }
+    for (const ICOEntry& e : entries) b.insert(b.end(), e.payload.begin(), e.payload.end());
+    return b;
+}
+
+Bytes makeDIB(int width, int height, int bits, const Bytes& colour, const Bytes& mask) {
+    Bytes b;
+    put32(b, 40);
+    put32(b, static_cast<uint32_t>(width));
+    put32(b, static_cast<uint32_t>(height * 2));
+    put16(b, 1);
+    put16(b, bits);
+    for (int i = 0; i < 6; ++i) put32(b, 0);
+    const size_t inBytes = size_t(bits / 8);
+    const size_t stride = (size_t(width) * inBytes + 3) / 4 * 4;
+    for (int y = height - 1; y >= 0; --y) {
+        Bytes row(colour.begin() + long(size_t(y) * size_t(width) * inBytes),
+                  colour.begin() + long(size_t(y + 1) * size_t(width) * inBytes));
+        row.resize(stride, 0);
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    if (!mask.empty()) {
+        const size_t maskRow = (size_t(width) + 7) / 8;
+        const size_t maskStride = (size_t(width) + 31) / 32 * 4;
+        for (int y = height - 1; y >= 0; --y) {
+            Bytes row(mask.begin() + long(size_t(y) * maskRow), mask.begin() + long(size_t(y + 1) * maskRow));
+            row.resize(maskStride, 0);
+            b.insert(b.end(), row.begin(), row.end());
+        }
+    }
+    return b;
+}
+
+}  // namespace coretest

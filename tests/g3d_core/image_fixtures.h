@@ -1,0 +1,52 @@
+// Builders of small encoded images for the image tests: PNG and JPEG through
+// libpng and libjpeg directly (independent of the code under test), TGA and
+// ICO byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace coretest {
+
+typedef std::vector<uint8_t> Bytes;
+
+struct PNGSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = 2;  // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    Bytes rows;         // height rows of packed samples, as PNG stores them
+    Bytes palette;      // RGB triples for palette images
+    Bytes trns;         // palette alpha values, or a 2-byte grey key (big-endian)
+};
+Bytes makePNG(const PNGSpec& spec);
+
+// components: 1 (grey) or 3 (RGB); pixels are rows top first.
+Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality = 100);
+
+struct TGASpec {
+    int imageType = 2;
+    int width = 1;
+    int height = 1;
+    int bits = 24;
+    int descriptor = 0;
+    Bytes id;
+    Bytes payload;  // pixel data or run-length packets, as stored
+};
+Bytes makeTGA(const TGASpec& spec);
+
+struct ICOEntry {
+    int width = 16;   // as written in the directory (256 is written as 0)
+    int height = 16;
+    int bits = 32;
+    Bytes payload;
+};
+Bytes makeICO(const std::vector<ICOEntry>& entries);
+
+// A DIB payload: header, colour rows (given top first; stored bottom-up and
+// padded to 4 bytes) and, when mask is not empty, the AND mask rows (1 bit
+// per pixel, given top first, each row of width bits packed MSB first).
+Bytes makeDIB(int width, int height, int bits, const Bytes& colourTopFirst, const Bytes& maskTopFirst);
+
+}  // namespace coretest

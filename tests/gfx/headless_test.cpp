@@ -1,0 +1,3 @@
+// Placeholder.
+#include <gtest/gtest.h>
+TEST(Placeholder, Nothing) {}

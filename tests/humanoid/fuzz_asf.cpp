@@ -1,0 +1,20 @@
+// Fuzz target: the ASF skeleton reader, with and without the sliding channel.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "fuzz_common.h"
+#include "vosk/humanoid_skeleton.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    humanoidfuzz::ignoreAssertions();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (int allowSlide = 0; allowSlide < 2; ++allowSlide) {
+        try {
+            vosk::readASFSkeleton(vosk::SkeletonSource::string("fuzz.asf", text), allowSlide != 0);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    return 0;
+}

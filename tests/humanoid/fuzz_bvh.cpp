@@ -1,0 +1,22 @@
+// Fuzz target: the BVH hierarchy reader and, for a hierarchy it accepts, the
+// BVH motion reader on the same text.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "fuzz_common.h"
+#include "vosk/humanoid_skeleton.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    humanoidfuzz::ignoreAssertions();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    try {
+        const vosk::SkeletonDescription skeleton =
+            vosk::readBVHSkeleton(vosk::SkeletonSource::string("fuzz.bvh", text));
+        vosk::readBVHMotion(vosk::SkeletonSource::string("fuzz.bvh", text),
+                            vosk::MotionChannels::fromSkeleton(skeleton));
+    } catch (const std::runtime_error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,321 @@
+// The engine humanoid: body, joints, gains, contacts and motion playback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "G3D/debugAssert.h"
+#include "vosk/humanoid.h"
+#include "vosk/world.h"
+
+using namespace G3D;
+using namespace vosk;
+
+namespace {
+
+const double DEG = 3.1415926535898 / 180.0;
+
+std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
+
+void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-4f) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << r << "," << c;
+    }
+}
+
+Matrix3 rot(int axis, double degrees) {
+    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    return Matrix3::fromAxisAngle(axes[axis], static_cast<float>(degrees * DEG));
+}
+
+class HumanoidTest : public ::testing::Test {
+protected:
+    std::vector<std::string> messages;
+
+    void SetUp() override {
+        setAssertionHook([this](const char*, const std::string& message, const char*, int) {
+            messages.push_back(message);
+            return true;
+        });
+    }
+    void TearDown() override {
+        World::destroyInstance();
+        setAssertionHook(nullptr);
+    }
+
+    static void step(int count, double dt = 1.0 / 120.0) {
+        for (int i = 0; i < count; ++i) World::instance()->simulate(dt);
+    }
+};
+
+TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
+    HumanoidRef h = Humanoid::create("h", fixture("small.bvh"), true);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(h->skeletonName, fixture("small.bvh"));
+    for (const char* p : {"root", "Hips", "Spine", "Leg", "Foot"}) EXPECT_TRUE(h->hasPart(p)) << p;
+    EXPECT_EQ(h->parts.size(), 5);
+    EXPECT_EQ(h->servos.size(), 0);
+
+    struct Expected {
+        const char* name;
+        Entity::Joint::Type type;
+        Vector3 axis1;
+        Vector3 anchor;
+    };
+    const Expected joints[] = {
+        // The root joint has no channels: a locked hinge about x.
+        {"rootHips", Entity::Joint::HINGE, Vector3(1, 0, 0), Vector3(0, 0, 0)},
+        {"HipsSpine", Entity::Joint::BALL, Vector3(0, 0, 1), Vector3(0, 0.3f, 0)},
+        {"HipsLeg", Entity::Joint::HINGE, Vector3(1, 0, 0), Vector3(0.1f, -0.1f, 0)},
+        {"LegFoot", Entity::Joint::UNIVERSAL, Vector3(0, 1, 0), Vector3(0, -0.4f, 0)},
+    };
+    ASSERT_EQ(h->joints.size(), 4);
+    for (const Expected& e : joints) {
+        SCOPED_TRACE(e.name);
+        Entity::Joint* j = h->joint(e.name);
+        ASSERT_NE(j, nullptr);
+        EXPECT_EQ(j->jointType, e.type);
+        expectNear(j->axis1, e.axis1);
+        expectNear(j->m_anchor, e.anchor);
+        EXPECT_EQ(j->maxTorque, 0.0f);
+        EXPECT_FLOAT_EQ(j->displaySize, 0.1f);
+    }
+    EXPECT_EQ(h->joint("rootHips")->loLimit.x, 0.0f);
+    EXPECT_EQ(h->joint("rootHips")->hiLimit.x, 0.0f);
+    expectNear(h->joint("LegFoot")->axis2, Vector3(0, 0, 1));
+    // Parts keep the root's axes and sit at the sums of their offsets from
+    // the root part (the ROOT offset itself is not applied).
+    expectNear(h->part("Foot")->frame().translation, Vector3(0.1f, -0.5f, 0));
+    expectNear(h->part("Spine")->frame().rotation, Matrix3::identity());
+}
+
+TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
+    HumanoidRef h = Humanoid::create("asf", fixture("small.asf"), true);
+    EXPECT_EQ(h->skeletonName, "TestFigure");
+    struct Expected {
+        const char* name;
+        Entity::Joint::Type type;
+        Vector3 axis1;
+        Vector3 axis2;
+        Vector3 lo;
+        Vector3 hi;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Expected joints[] = {
+        {"rootlhipjoint", Entity::Joint::HINGE, Vector3(1, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0)},
+        // dof rz ry: axis1 z, axis2 y; limits (z, y).
+        {"lhipjointlfemur", Entity::Joint::UNIVERSAL, Vector3(0, 0, 1), Vector3(0, 1, 0),
+         Vector3(float(-20 * DEG), float(-10 * DEG), 0), Vector3(float(20 * DEG), float(10 * DEG), 0)},
+        {"rootrhipjoint", Entity::Joint::BALL, Vector3(1, 0, 0), Vector3(0, 1, 0),
+         Vector3(float(-1 * DEG), float(-2 * DEG), float(-3 * DEG)), Vector3(float(DEG), float(2 * DEG), float(3 * DEG))},
+        {"rootlowerback", Entity::Joint::HINGE, Vector3(1, 0, 0), Vector3(0, 0, 0), Vector3(float(-45 * DEG), 0, 0),
+         Vector3(float(45 * DEG), 0, 0)},
+    };
+    for (const Expected& e : joints) {
+        SCOPED_TRACE(e.name);
+        Entity::Joint* j = h->joint(e.name);
+        ASSERT_NE(j, nullptr);
+        EXPECT_EQ(j->jointType, e.type);
+        expectNear(j->axis1, e.axis1);
+        if (e.type != Entity::Joint::HINGE) expectNear(j->axis2, e.axis2);
+        const int axes = e.type == Entity::Joint::BALL ? 3 : e.type == Entity::Joint::UNIVERSAL ? 2 : 1;
+        for (int a = 0; a < axes; ++a) {
+            EXPECT_NEAR(j->loLimit[a], e.lo[a], 1e-6);
+            EXPECT_NEAR(j->hiLimit[a], e.hi[a], 1e-6);
+        }
+        EXPECT_EQ(j->maxTorque, 0.0f);
+    }
+    (void)inf;
+    // The locked hinge sits at the bone's offset in its parent's frame; the
+    // root's children start at the root.
+    expectNear(h->joint("rootlhipjoint")->m_anchor, Vector3(0, 0, 0));
+    // lfemur hangs 2 below lhipjoint, expressed in lhipjoint's axes (turned 90 about z).
+    expectNear(h->joint("lhipjointlfemur")->m_anchor, rot(2, 90).transpose() * Vector3(0, -2, 0));
+}
+
+TEST_F(HumanoidTest, NonSimulatedHumanoidHasPartsButNoJoints) {
+    HumanoidRef h = Humanoid::create("still", fixture("small.bvh"), false);
+    EXPECT_EQ(h->parts.size(), 5);
+    EXPECT_EQ(h->joints.size(), 0);
+    EXPECT_GT(h->part("Spine")->m_graphicsArray.size(), 0);
+}
+
+TEST_F(HumanoidTest, GainsComeFromTheBoneNameTable) {
+    struct Case {
+        const char* name;
+        double gain;
+    };
+    const Case cases[] = {{"ltibia", 2200}, {"LeftKnee", 1250}, {"Head", 150}, {"head", 100},
+                          {"lf_ball", 10},  {"rwrist", 60},     {"Hip", 570},  {"Unknown", 7}};
+    for (const Case& c : cases) EXPECT_EQ(humanoidSpringGain(c.name, 7), c.gain) << c.name;
+
+    HumanoidRef h = Humanoid::create("g", fixture("small.asf"), true);
+    EXPECT_EQ(h->boneTable["lfemur"]->springGain, 1250);
+    EXPECT_EQ(h->boneTable["lfemur"]->dampingGain, -12.5);
+    EXPECT_EQ(h->boneTable["lowerback"]->springGain, 350);
+    HumanoidRef b = Humanoid::create("b", fixture("small.bvh"), true);
+    EXPECT_EQ(b->boneTable["Spine"]->springGain, 0);
+    EXPECT_EQ(b->boneTable["Spine"]->dampingGain, 0);
+}
+
+TEST_F(HumanoidTest, NeighboursAndContactVeto) {
+    HumanoidRef h = Humanoid::create("n", fixture("small.bvh"), true);
+    const Array<std::string>& spine = h->boneTable["Spine"]->neighbours;
+    EXPECT_TRUE(spine.contains("Spine"));
+    EXPECT_TRUE(spine.contains("Hips"));
+    EXPECT_FALSE(spine.contains("Foot"));
+    EXPECT_TRUE(h->boneTable["Leg"]->neighbours.contains("Hips"));
+    EXPECT_TRUE(h->boneTable["Foot"]->neighbours.contains("Leg"));
+
+    struct Flags {
+        bool e = false, oe = false, c = false, oc = false;
+    };
+    auto ask = [](Humanoid* hum, const std::string& part, const EntityRef& other, const std::string& otherPart) {
+        Flags f;
+        hum->vetoContact(part, other, otherPart, Vector3(), f.e, f.oe, f.c, f.oc);
+        return f;
+    };
+    Flags f = ask(h.pointer(), "Foot", h, "root");
+    EXPECT_TRUE(f.e && f.oe && f.c && f.oc);
+    f = ask(h.pointer(), "Spine", h, "Hips");
+    EXPECT_TRUE(f.e && f.oe && f.c && f.oc);
+    f = ask(h.pointer(), "Spine", h, "Foot");
+    EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
+
+    HumanoidRef other = Humanoid::create("other", fixture("small.bvh"), true);
+    f = ask(h.pointer(), "Spine", other, "Foot");
+    EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
+    HumanoidRef still = Humanoid::create("still", fixture("small.bvh"), false);
+    f = ask(still.pointer(), "Spine", other, "Foot");
+    EXPECT_FALSE(f.e);
+    EXPECT_FALSE(f.oe);
+    EXPECT_TRUE(f.c);
+    EXPECT_FALSE(f.oc);
+}
+
+TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {
+    HumanoidRef h = Humanoid::create("m", fixture("small.bvh"), true);
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
+    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    ASSERT_TRUE(m.notNull());
+    EXPECT_EQ(m->skeletonName, h->skeletonName);
+    EXPECT_DOUBLE_EQ(m->frameTime, 0.25);
+    h->setMotion(m, 0);
+    EXPECT_TRUE(messages.empty());
+    // 30 steps of 1/120 s make one frame of 0.25 s; after the last frame the
+    // motion wraps to the first.
+    struct Check {
+        int steps;
+        int frame;
+    };
+    const Check checks[] = {{29, 0}, {1, 1}, {29, 1}, {1, 2}, {30, 0}, {30, 1}, {90, 1}};
+    for (const Check& c : checks) {
+        step(c.steps);
+        EXPECT_EQ(h->currentFrame, c.frame) << "after " << c.steps;
+    }
+    World::instance()->removeEntity(h);
+    step(1);
+}
+
+TEST_F(HumanoidTest, FirstStepsOnlyGatherTime) {
+    HumanoidRef h = Humanoid::create("amc", fixture("small.asf"), true);
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
+    Humanoid::MotionRef m = h->loadMotion(fixture("small.amc"));
+    ASSERT_TRUE(m.notNull());
+    h->setMotion(m, 0);
+    step(3);
+    EXPECT_EQ(h->currentFrame, 0);
+    step(1);
+    EXPECT_EQ(h->currentFrame, 1);
+    World::instance()->removeEntity(h);
+    step(1);
+}
+
+TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
+    HumanoidRef h = Humanoid::create("s", fixture("small.bvh"), true);
+    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    h->setMotion(m, 1);
+    ASSERT_EQ(h->currentFrame, 1);
+    h->setMotion(m, -1);
+    h->setMotion(m, 3);
+    Humanoid::MotionRef foreign = new Humanoid::Motion();
+    foreign->name = "foreign";
+    foreign->skeletonName = "another";
+    foreign->frames.append(Humanoid::Pose());
+    h->setMotion(foreign, 0);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "ERROR: No frame -1 exists for motion " + fixture("small.bvh"));
+    EXPECT_EQ(messages[1], "ERROR: No frame 3 exists for motion " + fixture("small.bvh"));
+    EXPECT_EQ(messages[2], "ERROR: Motion foreign is incompatible with skeleton " + fixture("small.bvh"));
+    EXPECT_EQ(h->currentMotion, m);
+    EXPECT_EQ(h->currentFrame, 1);
+    // An unknown ending gives no motion.
+    EXPECT_TRUE(h->loadMotion("walk.txt").isNull());
+    EXPECT_EQ(messages.back(), "ERROR: File walk.txt is of an unsupported type");
+    h->setMotion(nullptr, 0);
+    EXPECT_TRUE(h->currentMotion.isNull());
+    EXPECT_EQ(h->currentFrame, -1);
+}
+
+TEST_F(HumanoidTest, NonSimulatedHumanoidFollowsPosesAndLoopsJoinByYaw) {
+    HumanoidRef h = Humanoid::create("pose", fixture("small.bvh"), false);
+    World::instance()->insertEntity(h, CoordinateFrame());
+    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    h->setMotion(m, 0);
+    step(30);  // frame 1: root at rest, Spine turned 90 about z, Leg 45 about x
+    ASSERT_EQ(h->currentFrame, 1);
+    expectNear(h->part("Spine")->frame().rotation, rot(2, 90));
+    expectNear(h->part("Leg")->frame().rotation, rot(0, 45));
+    // Spine starts 0.3 above the root bone's start, which sits at the ROOT offset.
+    expectNear(h->part("Spine")->frame().translation, Vector3(0, 0.3f, 0) + Vector3(0, 0, 0));
+    step(60);  // frame 2 (yaw 0) to frame 0 (yaw 90): the figure turns by -90 about y
+    ASSERT_EQ(h->currentFrame, 0);
+    expectNear(h->motionOffset.rotation, rot(1, -90));
+    EXPECT_NEAR(h->motionOffset.translation.y, 0, 1e-6);
+    // The root follows motionOffset x the frame's own root: turned back to 0.
+    expectNear(h->part("root")->frame().rotation, Matrix3::identity());
+}
+
+TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
+    HumanoidRef h = Humanoid::create("r", fixture("small.bvh"), true);
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
+    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    h->setMotion(m, 2);
+    Humanoid::MotionRef one = new Humanoid::Motion();
+    one->skeletonName = h->skeletonName;
+    one->frames.append(m->frames[1]);
+    EXPECT_GT(one->frameTime, 0);
+    h->currentMotion = one;
+    step(5);
+    EXPECT_EQ(h->currentFrame, 0);
+    EXPECT_TRUE(messages.empty());
+    World::instance()->removeEntity(h);
+    step(1);
+}
+
+TEST_F(HumanoidTest, SimulatedPlaybackStaysFinite) {
+    HumanoidRef h = Humanoid::create("sim", fixture("small.asf"), true);
+    World::instance()->setGravity(Vector3(0, -9.8f, 0));
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 3, 0)));
+    h->setMotion(h->loadMotion(fixture("small.amc")), 0);
+    step(240);
+    for (int i = 0; i < h->parts.size(); ++i) {
+        EXPECT_TRUE(h->parts[i]->frame().translation.isFinite()) << h->parts[i]->name();
+    }
+    World::instance()->removeEntity(h);
+    step(1);
+}
+
+TEST_F(HumanoidTest, RefusedSkeletonBuildsNothing) {
+    EXPECT_THROW(Humanoid::create("bad", fixture("cyclic.asf"), true), SkeletonFileError);
+    EXPECT_TRUE(World::instance()->entity("bad").isNull());
+}
+
+}  // namespace

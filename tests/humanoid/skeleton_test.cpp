@@ -1,0 +1,556 @@
+// The skeleton and motion readers: ASF, BVH hierarchy, AMC and BVH motion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "G3D/TextInput.h"
+#include "G3D/debugAssert.h"
+#include "vosk/humanoid_skeleton.h"
+
+using namespace G3D;
+using namespace vosk;
+
+namespace {
+
+const double DEG = 3.1415926535898 / 180.0;
+
+std::string fixturePath(const std::string& name) {
+    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
+
+std::string fixtureText(const std::string& name) {
+    std::ifstream in(fixturePath(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The text with the first occurrence of from replaced by to (which must exist).
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "fixture lacks: " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The text cut before the first occurrence of marker.
+std::string cutBefore(const std::string& text, const std::string& marker) {
+    const size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    return text.substr(0, at);
+}
+
+void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-5f) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(a[r][c], b[r][c], eps) << "element " << r << "," << c;
+        }
+    }
+}
+
+void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+Matrix3 rot(int axis, double degrees) {
+    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    return Matrix3::fromAxisAngle(axes[axis], static_cast<float>(degrees * DEG));
+}
+
+// Records every failed assertion and lets the code go on.
+class ReaderTest : public ::testing::Test {
+protected:
+    struct Failure {
+        std::string expression;
+        std::string message;
+    };
+    std::vector<Failure> failures;
+
+    void SetUp() override {
+        setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
+            failures.push_back(Failure{expression, message});
+            return true;
+        });
+    }
+    void TearDown() override { setAssertionHook(nullptr); }
+
+    SkeletonDescription asf(const std::string& text, bool allowSlide = false) {
+        return readASFSkeleton(SkeletonSource::string("test.asf", text), allowSlide);
+    }
+    SkeletonDescription bvh(const std::string& text) {
+        return readBVHSkeleton(SkeletonSource::string("test.bvh", text));
+    }
+
+    const SkeletonBone& bone(const SkeletonDescription& d, const std::string& name) {
+        const int i = d.findBone(name);
+        EXPECT_GE(i, 0) << "no bone " << name;
+        return d.bones[i < 0 ? 0 : i];
+    }
+};
+
+// The text cut before the last occurrence of marker.
+std::string cutBeforeLast(const std::string& text, const std::string& marker) {
+    const size_t at = text.rfind(marker);
+    EXPECT_NE(at, std::string::npos);
+    return text.substr(0, at);
+}
+
+// --- ASF ---------------------------------------------------------------------
+
+TEST_F(ReaderTest, ASFFixtureReadsBlocksUnitsBonesAndHierarchy) {
+    const SkeletonDescription d = readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(d.name, "TestFigure");
+    const int order[] = {3, 4, 5, 0, 1, 2};
+    ASSERT_EQ(d.rootOrder.size(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.rootOrder[i], order[i]);
+    // The root position is not divided; its orientation is Rz * Ry * Rx.
+    expectNear(d.rootFrame.translation, Vector3(1, 2, 3));
+    expectNear(d.rootFrame.rotation, rot(2, 30) * rot(1, 20) * rot(0, 10));
+
+    ASSERT_EQ(d.bones.size(), 4);
+    const SkeletonBone& hip = bone(d, "lhipjoint");
+    EXPECT_EQ(hip.id, 1);
+    EXPECT_FLOAT_EQ(hip.length, 2.0f);  // 30 / 15
+    expectNear(hip.direction, Vector3(0, -1, 0));
+    expectNear(hip.rotation, rot(2, 90));
+    EXPECT_EQ(hip.order.size(), 0);
+
+    const SkeletonBone& femur = bone(d, "lfemur");
+    expectNear(femur.direction, Vector3(0, 0, 1));  // normalised
+    EXPECT_FLOAT_EQ(femur.length, 1.0f);
+    // dof rz ry: the order keeps the file order, the limits go to y then z.
+    ASSERT_EQ(femur.order.size(), 2);
+    EXPECT_EQ(femur.order[0], 2);
+    EXPECT_EQ(femur.order[1], 1);
+    EXPECT_EQ(femur.limit.free[0], 0);
+    EXPECT_EQ(femur.limit.free[1], 1);
+    EXPECT_EQ(femur.limit.free[2], 1);
+    EXPECT_NEAR(femur.limit.lo.y, -10 * DEG, 1e-6);
+    EXPECT_NEAR(femur.limit.hi.y, 10 * DEG, 1e-6);
+    EXPECT_NEAR(femur.limit.lo.z, -20 * DEG, 1e-6);
+    EXPECT_NEAR(femur.limit.hi.z, 20 * DEG, 1e-6);
+    EXPECT_TRUE(std::isinf(femur.limit.lo.x) && femur.limit.lo.x < 0);
+    EXPECT_TRUE(std::isinf(femur.limit.hi.x) && femur.limit.hi.x > 0);
+
+    // Hierarchy: the root's line names three children in order.
+    ASSERT_EQ(d.rootChildren.size(), 3);
+    EXPECT_EQ(d.bones[d.rootChildren[0]].name, "lhipjoint");
+    EXPECT_EQ(d.bones[d.rootChildren[1]].name, "rhipjoint");
+    EXPECT_EQ(d.bones[d.rootChildren[2]].name, "lowerback");
+    EXPECT_EQ(hip.parent, SkeletonBone::ROOT_PARENT);
+    ASSERT_EQ(hip.children.size(), 1);
+    EXPECT_EQ(d.bones[hip.children[0]].name, "lfemur");
+    EXPECT_EQ(femur.parent, d.findBone("lhipjoint"));
+
+    // Positions: the root's children start at the root position; a child
+    // starts at its parent's start plus the parent's direction times length.
+    expectNear(hip.start, Vector3(1, 2, 3));
+    expectNear(hip.offset, Vector3(0, 0, 0));
+    expectNear(femur.offset, Vector3(0, -2, 0));
+    expectNear(femur.start, Vector3(1, 0, 3));
+}
+
+TEST_F(ReaderTest, ASFRootOrderDecidesTheOrientationProduct) {
+    struct Case {
+        const char* order;
+        Matrix3 expected;
+    };
+    const Case cases[] = {
+        {"TX TY TZ RX RY RZ", rot(2, 30) * rot(1, 20) * rot(0, 10)},
+        {"RZ RY RX", rot(0, 10) * rot(1, 20) * rot(2, 30)},
+        {"RY TX", rot(1, 20)},
+        {"TX TY TZ", Matrix3::identity()},
+    };
+    const std::string base = fixtureText("small.asf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        const SkeletonDescription d = asf(replaced(base, "TX TY TZ RX RY RZ", c.order));
+        expectNear(d.rootFrame.rotation, c.expected);
+    }
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ReaderTest, ASFAngleUnitOtherThanDegLeavesRadians) {
+    const SkeletonDescription d = asf(replaced(fixtureText("small.asf"), "angle deg", "angle rad"));
+    const SkeletonBone& femur = bone(d, "lfemur");
+    EXPECT_FLOAT_EQ(femur.limit.lo.y, -10.0f);
+    EXPECT_FLOAT_EQ(femur.limit.hi.z, 20.0f);
+    expectNear(bone(d, "lhipjoint").rotation, Matrix3::fromAxisAngle(Vector3(0, 0, 1), 90.0f));
+    EXPECT_FLOAT_EQ(bone(d, "lhipjoint").length, 2.0f);  // lengths are divided whatever the unit
+}
+
+TEST_F(ReaderTest, CommentsHashAndBlockKeptSlashSlashIsNoComment) {
+    const std::string base = fixtureText("small.asf");
+    // "//" is no comment: the ":" after it still opens the version block.
+    SkeletonDescription d = asf(replaced(base, ":version 1.10", "// :version 1.10"));
+    EXPECT_EQ(d.name, "TestFigure");
+    // '#' hides the rest of the line wherever it stands.
+    d = asf(replaced(base, "length 7.5", "length 7.5 # length 99"));
+    EXPECT_FLOAT_EQ(bone(d, "rhipjoint").length, 0.5f);
+    d = asf(replaced(base, "length 7.5", "length /* 99 */ 7.5"));
+    EXPECT_FLOAT_EQ(bone(d, "rhipjoint").length, 0.5f);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(ReaderTest, ASFSpecAssertionsReportAndReadingGoesOn) {
+    const std::string base = fixtureText("small.asf");
+    // A translation in a bone's dof, an unknown bone key, a zero length.
+    const SkeletonDescription d = asf(replaced(
+        replaced(replaced(base, "dof rx\n", "dof tx\n"), "id 3", "id 3\n     colour name rhipjoint"),
+        "length 3\n", "length 0\n"));
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].message, "Unknown symbol: 'colour'");
+    EXPECT_EQ(failures[1].expression, "bone->length > 0");
+    EXPECT_EQ(failures[2].expression, "t.string()[0] == 'r'");
+    EXPECT_EQ(failures[2].message, "Humanoid only support rotations joints");
+    // After the ignored assertion the translation is read as that axis.
+    EXPECT_EQ(bone(d, "lowerback").order.size(), 1);
+}
+
+TEST_F(ReaderTest, ASFSlidingChannelOnlyWhenAllowed) {
+    const std::string base = fixtureText("small.asf");
+    const std::string sliding = replaced(base, "dof rx\n     limits (-45 45)", "dof l\n     limits (-0.5 0.25)");
+    const SkeletonDescription d = asf(sliding, true);
+    const SkeletonBone& b = bone(d, "lowerback");
+    ASSERT_EQ(b.order.size(), 1);
+    EXPECT_EQ(b.order[0], CHANNEL_SLIDE);
+    EXPECT_EQ(b.limit.free[0] + b.limit.free[1] + b.limit.free[2], 0);
+    // The slide's pair is taken raw, even with degrees.
+    EXPECT_FLOAT_EQ(b.limit.slideLo, -0.5f);
+    EXPECT_FLOAT_EQ(b.limit.slideHi, 0.25f);
+    // A slide among rotations: the pair at the slide's index is the slide's.
+    const SkeletonDescription mixed =
+        asf(replaced(base, "dof rx\n     limits (-45 45)", "dof rx l\n     limits (-45 45) (1 2)"), true);
+    EXPECT_FLOAT_EQ(bone(mixed, "lowerback").limit.slideHi, 2.0f);
+    EXPECT_NEAR(bone(mixed, "lowerback").limit.hi.x, 45 * DEG, 1e-6);
+    // The root order takes L as the slide.
+    EXPECT_EQ(asf(replaced(base, "TX TY TZ RX RY RZ", "TX L"), true).rootOrder.last(), CHANNEL_SLIDE);
+    EXPECT_TRUE(failures.empty());
+    // Without the slide "l" ends the dof list: it is an unknown key, and the
+    // limits then find no free axis.
+    EXPECT_THROW(asf(sliding, false), SkeletonFileError);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].message, "Unknown symbol: 'l'");
+}
+
+TEST_F(ReaderTest, MalformedASFIsRefusedWithFileAndLine) {
+    const std::string base = fixtureText("small.asf");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;  // part of the message
+        int line;            // 0: not checked
+    };
+    const Case cases[] = {
+        {"truncated before the hierarchy", cutBefore(base, ":hierarchy"), "before the block \":hierarchy\"", 0},
+        {"truncated inside the hierarchy", cutBeforeLast(base, "  end\n"), "inside the hierarchy", 0},
+        {"empty text", "", "before the block \":version\"", 0},
+        {"unknown child", replaced(base, "lhipjoint lfemur", "lhipjoint lfemurX"), "unknown bone 'lfemurX'", 54},
+        {"unknown parent", replaced(base, "lhipjoint lfemur", "nobody lfemur"), "unknown bone 'nobody'", 54},
+        {"cyclic", replaced(base, "lhipjoint lfemur", "lhipjoint lfemur\n    lfemur lhipjoint"), "cyclic", 0},
+        {"self parent", replaced(base, "lhipjoint lfemur", "lhipjoint lhipjoint"), "cyclic", 54},
+        {"long limits", replaced(base, "limits (-45 45)", "limits (-45 45) (1 2)"), "more \"limits\" pairs", 49},
+        {"limits before dof", replaced(base, "dof rx\n     limits (-45 45)", "limits (-45 45)\n     dof rx"),
+         "more \"limits\" pairs", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            asf(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const SkeletonFileError& e) {
+            EXPECT_EQ(e.fileName(), "test.asf");
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("test.asf:"), 0u) << e.what();
+            if (c.line) {
+                EXPECT_EQ(e.line(), c.line) << e.what();
+            }
+        }
+    }
+}
+
+TEST_F(ReaderTest, TruncatedBoneRaisesTheTokenizerError) {
+    const std::string base = fixtureText("small.asf");
+    EXPECT_THROW(asf(cutBefore(base, "     name lfemur")), TextInput::WrongTokenType);
+    EXPECT_THROW(asf(replaced(base, "mass 1.0", "weight 1.0")), TextInput::WrongSymbol);
+}
+
+TEST_F(ReaderTest, MissingFileThrows) {
+    EXPECT_ANY_THROW(readASFSkeleton(SkeletonSource::file("no/such/file.asf"), false));
+}
+
+// --- BVH hierarchy -----------------------------------------------------------------
+
+TEST_F(ReaderTest, BVHFixtureGivesIdsChannelsOffsetsAndLengths) {
+    const std::string name = fixturePath("small.bvh");
+    const SkeletonDescription d = readBVHSkeleton(SkeletonSource::file(name));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(d.name, name);
+    expectNear(d.rootFrame.translation, Vector3(0, 0.5f, 0));
+    const int rootOrder[] = {3, 4, 5, 2, 0, 1};
+    ASSERT_EQ(d.rootOrder.size(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.rootOrder[i], rootOrder[i]);
+
+    struct Expected {
+        const char* name;
+        int id;
+        int channels;
+        Vector3 start;
+        Vector3 direction;
+        float length;
+    };
+    const Expected expected[] = {
+        {"Hips", 1, 0, Vector3(0, 0.5f, 0), Vector3(0, 1, 0), 0.3f},   // from its first child only
+        {"Spine", 2, 3, Vector3(0, 0.8f, 0), Vector3(0, 1, 0), 0.2f},  // from its End Site
+        {"Leg", 3, 1, Vector3(0.1f, 0.4f, 0), Vector3(0, -1, 0), 0.4f},
+        {"Foot", 4, 2, Vector3(0.1f, 0, 0), Vector3(0, 0, 1), 0.1f},
+    };
+    ASSERT_EQ(d.bones.size(), 4);
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const SkeletonBone& b = bone(d, e.name);
+        EXPECT_EQ(b.id, e.id);
+        EXPECT_EQ(b.order.size(), e.channels);
+        expectNear(b.start, e.start);
+        expectNear(b.direction, e.direction);
+        EXPECT_NEAR(b.length, e.length, 1e-6);
+        EXPECT_EQ(b.limit.free[0] + b.limit.free[1] + b.limit.free[2], 3);
+    }
+    expectNear(bone(d, "Hips").offset, Vector3(0, 0, 0));
+    expectNear(bone(d, "Leg").offset, Vector3(0.1f, -0.1f, 0));
+    ASSERT_EQ(d.rootChildren.size(), 1);
+    const SkeletonBone& hips = bone(d, "Hips");
+    EXPECT_EQ(d.bones[d.rootChildren[0]].name, "Hips");
+    EXPECT_EQ(hips.parent, SkeletonBone::ROOT_PARENT);
+    ASSERT_EQ(hips.children.size(), 2);
+    EXPECT_EQ(d.bones[hips.children[0]].name, "Spine");
+    EXPECT_EQ(d.bones[hips.children[1]].name, "Leg");
+    EXPECT_EQ(bone(d, "Foot").parent, d.findBone("Leg"));
+}
+
+TEST_F(ReaderTest, BVHChannelWordsMapToCodes) {
+    const std::string base = fixtureText("small.bvh");
+    struct Case {
+        const char* channels;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"CHANNELS 3 Zrotation Xrotation Yrotation", {2, 0, 1}},
+        {"CHANNELS 3 Xrotation Yrotation Zrotation", {0, 1, 2}},
+        {"CHANNELS 6 Zposition Yposition Xposition Yrotation Xrotation Zrotation", {5, 4, 3, 1, 0, 2}},
+        {"CHANNELS 0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        const SkeletonDescription d = bvh(replaced(base, "CHANNELS 3 Zrotation Xrotation Yrotation", c.channels));
+        const SkeletonBone& spine = bone(d, "Spine");
+        ASSERT_EQ(spine.order.size(), static_cast<int>(c.codes.size()));
+        for (size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(spine.order[static_cast<int>(i)], c.codes[i]);
+    }
+    EXPECT_TRUE(failures.empty());
+    bvh(replaced(base, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].message, "Unknown symbol: 'Wrotation'");
+}
+
+TEST_F(ReaderTest, MalformedBVHIsRefused) {
+    const std::string base = fixtureText("small.bvh");
+    const std::string hierarchy = cutBefore(base, "MOTION");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing closing braces", cutBefore(hierarchy, "  }\n}\n"), "closing '}'"},
+        {"truncated channel list", cutBefore(base, "Xrotation Yrotation\n    End"), "inside a CHANNELS list"},
+        {"no joint name", "HIERARCHY ROOT", "joint name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            bvh(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const SkeletonFileError& e) {
+            EXPECT_EQ(e.fileName(), "test.bvh");
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    // A joint without End Site and without children, and a missing word.
+    EXPECT_THROW(bvh(replaced(base, "End Site\n      {\n        OFFSET 0 0 0.1\n      }\n", "")),
+                 TextInput::WrongSymbol);
+    EXPECT_THROW(bvh(replaced(base, "HIERARCHY", "HIERARCHIE")), TextInput::WrongSymbol);
+}
+
+TEST_F(ReaderTest, DeepBVHNestingIsRefused) {
+    std::string text = "HIERARCHY ROOT r { OFFSET 0 1 0 CHANNELS 0\n";
+    const int depth = SkeletonFiles::MAX_DEPTH + 5;
+    for (int i = 0; i < depth; ++i) text += "JOINT j { OFFSET 0 1 0 CHANNELS 0\n";
+    text += "End Site { OFFSET 0 1 0 }";
+    for (int i = 0; i < depth; ++i) text += "}";
+    text += "}";
+    EXPECT_THROW(bvh(text), SkeletonFileError);
+}
+
+// --- Motions --------------------------------------------------------------------
+
+TEST_F(ReaderTest, AMCReadsDegreesRootTranslationAndBoneAxes) {
+    const SkeletonDescription d = readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false);
+    const MotionChannels channels = MotionChannels::fromSkeleton(d);
+    const MotionData m = readAMCMotion(SkeletonSource::file(fixturePath("small.amc")), channels);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_DOUBLE_EQ(m.frameTime, 1.0 / 30.0);
+    ASSERT_EQ(m.frames.size(), 2);
+    const SkeletonPose& p = m.frames[0];
+    // Root translations are divided by 15, like bone lengths.
+    expectNear(p.root.translation, Vector3(1, 2, 3));
+    EXPECT_NEAR(p.yaw, 90 * DEG, 1e-9);
+    // Root channels turn about the root's own axes C: R = rot(C*z) rot(C*y) rot(C*x).
+    const Matrix3 C = d.rootFrame.rotation;
+    const Matrix3 expectedRoot = Matrix3::fromAxisAngle(C * Vector3(0, 1, 0), static_cast<float>(90 * DEG));
+    expectNear(p.root.rotation, expectedRoot);
+    // lfemur has the identity axis: one value 90 for rz is pi/2 about z.
+    ASSERT_TRUE(p.rotations.containsKey("lfemur"));
+    expectNear(p.rotations["lfemur"], rot(2, 90));
+    EXPECT_FALSE(p.rotations.containsKey("rhipjoint"));
+    expectNear(m.frames[1].rotations["rhipjoint"], rot(2, 90));
+
+    // Without the DEGREES header the values are radians.
+    const MotionData radians =
+        readAMCMotion(SkeletonSource::string("r.amc", replaced(fixtureText("small.amc"), ":DEGREES", ":RADIANS")),
+                      channels);
+    expectNear(radians.frames[0].rotations["lfemur"], Matrix3::fromAxisAngle(Vector3(0, 0, 1), 90.0f));
+}
+
+TEST_F(ReaderTest, AMCBoneChannelsTurnAboutTheBoneAxis) {
+    // lhipjoint has the axis Rz(90): a channel about its x turns about C*x = y.
+    const std::string asfText =
+        replaced(fixtureText("small.asf"), "axis 0 0 90  XYZ", "axis 0 0 90  XYZ\n     dof rx");
+    const SkeletonDescription d = asf(asfText);
+    const MotionData m = readAMCMotion(
+        SkeletonSource::string("a.amc", ":FULLY-SPECIFIED\n:DEGREES\n1\nlhipjoint 30\n"),
+        MotionChannels::fromSkeleton(d));
+    const Matrix3 C = rot(2, 90);
+    expectNear(m.frames[0].rotations["lhipjoint"], C * rot(0, 30) * C.transpose());
+}
+
+TEST_F(ReaderTest, MalformedAMCIsRefused) {
+    const MotionChannels channels =
+        MotionChannels::fromSkeleton(readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false));
+    const std::string base = fixtureText("small.amc");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+        int line;
+    };
+    const Case cases[] = {
+        {"unknown bone", replaced(base, "lowerback 0", "upperback 0"), "unknown bone 'upperback'", 7},
+        {"more values than channels", replaced(base, "lfemur 90 0", "lfemur 90 0 5"), "more values", 6},
+        {"no header", "1\nroot 0 0 0 0 0 0\n", "before the block", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readAMCMotion(SkeletonSource::string("m.amc", c.text), channels);
+            ADD_FAILURE() << "accepted";
+        } catch (const SkeletonFileError& e) {
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+            if (c.line) {
+                EXPECT_EQ(e.line(), c.line) << e.what();
+            }
+        }
+    }
+}
+
+TEST_F(ReaderTest, BVHMotionComposesChannelsInFileOrder) {
+    const SkeletonDescription d = readBVHSkeleton(SkeletonSource::file(fixturePath("small.bvh")));
+    const MotionData m =
+        readBVHMotion(SkeletonSource::file(fixturePath("small.bvh")), MotionChannels::fromSkeleton(d));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_DOUBLE_EQ(m.frameTime, 0.25);
+    ASSERT_EQ(m.frames.size(), 3);
+    // BVH root positions are taken unchanged.
+    expectNear(m.frames[0].root.translation, Vector3(1, 2, 3));
+    expectNear(m.frames[0].root.rotation, rot(1, 90));
+    EXPECT_NEAR(m.frames[0].yaw, 90 * DEG, 1e-9);
+    // The root joint has no channels: identity.
+    expectNear(m.frames[0].rotations["Hips"], Matrix3::identity());
+    expectNear(m.frames[1].rotations["Spine"], rot(2, 90));
+    expectNear(m.frames[1].rotations["Leg"], rot(0, 45));
+
+    // Zrotation Xrotation Yrotation gives Rz * Rx * Ry.
+    const std::string text = replaced(fixtureText("small.bvh"), "  90 0 0\n", "  10 20 30\n");
+    const MotionData m2 = readBVHMotion(SkeletonSource::string("m.bvh", text), MotionChannels::fromSkeleton(d));
+    expectNear(m2.frames[1].rotations["Spine"], rot(2, 10) * rot(0, 20) * rot(1, 30));
+}
+
+TEST_F(ReaderTest, MalformedBVHMotionIsRefused) {
+    const std::string base = fixtureText("small.bvh");
+    const SkeletonDescription d = readBVHSkeleton(SkeletonSource::file(fixturePath("small.bvh")));
+    const MotionChannels channels = MotionChannels::fromSkeleton(d);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing MOTION", cutBefore(base, "MOTION"), "no MOTION section"},
+        {"zero frame time", replaced(base, "Frame Time: 0.25", "Frame Time: 0"), "Frame Time"},
+        {"negative frame time", replaced(base, "Frame Time: 0.25", "Frame Time: -1"), "Frame Time"},
+        {"huge frame count", replaced(base, "Frames: 3", "Frames: 1e12"), "frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readBVHMotion(SkeletonSource::string("m.bvh", c.text), channels);
+            ADD_FAILURE() << "accepted";
+        } catch (const SkeletonFileError& e) {
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    // Fewer numbers than the frames need.
+    EXPECT_THROW(readBVHMotion(SkeletonSource::string("m.bvh", replaced(base, "Frames: 3", "Frames: 4")), channels),
+                 TextInput::WrongTokenType);
+    // An ASF skeleton whose ids are not 1..N cannot play BVH motions.
+    MotionChannels gaps = channels;
+    gaps.byId.remove(3);
+    EXPECT_THROW(readBVHMotion(SkeletonSource::string("m.bvh", base), gaps), SkeletonFileError);
+}
+
+TEST_F(ReaderTest, GameSkeletonFileHasTheControlledJoints) {
+    const SkeletonDescription d = readBVHSkeleton(SkeletonSource::string(
+        "archery.bvh", fixtureText("../../../data/files/mocap/archery.bvh")));
+    EXPECT_TRUE(failures.empty());
+    ASSERT_EQ(d.bones.size(), 27);
+    int channels = d.rootOrder.size();
+    for (int i = 0; i < d.bones.size(); ++i) channels += d.bones[i].order.size();
+    EXPECT_EQ(channels, 84);
+    const char* chains[][2] = {{"Pelvis", "LeftHip"},  {"LeftHip", "LeftKnee"},  {"Pelvis", "RightHip"},
+                               {"RightHip", "RightKnee"}, {"Pelvis", "LowerBack"}, {"LowerBack", "Chest"},
+                               {"Chest", "back3"},      {"back3", "Neck"},       {"Neck", "Head"},
+                               {"Head", "joint7"}};
+    for (auto& link : chains) {
+        SCOPED_TRACE(link[1]);
+        EXPECT_EQ(bone(d, link[1]).parent, d.findBone(link[0]));
+    }
+    for (int i = 0; i < d.bones.size(); ++i) {
+        EXPECT_GT(d.bones[i].length, 0) << d.bones[i].name;
+        EXPECT_GT(d.bones[i].direction.length(), 0.99f) << d.bones[i].name;
+    }
+    EXPECT_NEAR(bone(d, "LeftHip").length, 0.45, 1e-6);
+    EXPECT_NEAR(bone(d, "LeftKnee").length, 0.45, 1e-6);
+    const MotionData m = readBVHMotion(
+        SkeletonSource::string("archery.bvh", fixtureText("../../../data/files/mocap/f_brisk1.bvh")),
+        MotionChannels::fromSkeleton(d));
+    EXPECT_GT(m.frames.size(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// IFSModel: round trips through our IFS layout and PLY2, and the loud
+// failures on missing or corrupt files.
+#include <gtest/gtest.h>
+
+#include "G3D/IFSModel.h"
+#include "G3D/fileutils.h"
+#include "model_test_support.h"
+
+using namespace G3D;
+
+namespace {
+
+struct Model {
+    std::string name;
+    Array<int> index;
+    Array<Vector3> vertex;
+    Array<Vector2> texCoord;
+};
+
+Model tetrahedron(bool withTexCoords) {
+    Model m;
+    m.name = "tetra";
+    m.vertex.append(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1.5f));
+    m.index.append(0, 1, 2);
+    m.index.append(0, 3, 1);
+    m.index.append(1, 3, 2);
+    m.index.append(2, 3, 0);
+    if (withTexCoords) {
+        m.texCoord.append(Vector2(0, 0), Vector2(1, 0), Vector2(0, 1), Vector2(0.25f, -2));
+    }
+    return m;
+}
+
+Model load(const std::string& path) {
+    Model m;
+    IFSModel::load(path, m.name, m.index, m.vertex, m.texCoord);
+    return m;
+}
+
+Model loadBytes(const std::string& sourceName, const std::string& bytes) {
+    Model m;
+    IFSModel::loadFromMemory(sourceName, reinterpret_cast<const uint8*>(bytes.data()),
+                             int64(bytes.size()), m.name, m.index, m.vertex, m.texCoord);
+    return m;
+}
+
+class IFSFiles : public ::testing::Test {
+protected:
+    std::string folder = modeltest::makeScratchFolder();
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+
+    // A saved model's bytes.
+    std::string saved(const Model& m) {
+        const std::string p = path("saved.ifs");
+        IFSModel::save(p, m.name, m.index, m.vertex, m.texCoord);
+        return modeltest::readFile(p);
+    }
+};
+
+}  // namespace
+
+TEST_F(IFSFiles, RoundTripKeepsEverything) {
+    for (bool withTexCoords : {false, true}) {
+        const Model original = tetrahedron(withTexCoords);
+        IFSModel::save(path("t.ifs"), original.name, original.index, original.vertex, original.texCoord);
+        const Model back = load(path("t.ifs"));
+        EXPECT_EQ(back.name, original.name);
+        EXPECT_EQ(back.index, original.index);
+        EXPECT_EQ(back.vertex, original.vertex);
+        EXPECT_EQ(back.texCoord, original.texCoord);
+    }
+}
+
+TEST_F(IFSFiles, LayoutIsTheDocumentedOne) {
+    Model m;
+    m.name = "a";
+    m.vertex.append(Vector3(1, 2, 3));
+    m.index.append(0, 0, 0);
+    const std::string bytes = saved(m);
+    std::string expected("IFS\0", 4);
+    const float one = 1.0f;
+    expected += std::string(reinterpret_cast<const char*>(&one), 4);
+    expected += std::string("a\0VERTICES\0", 11) + std::string("\1\0\0\0", 4);
+    for (float f : {1.0f, 2.0f, 3.0f}) expected += std::string(reinterpret_cast<const char*>(&f), 4);
+    expected += std::string("TRIANGLES\0", 10) + std::string("\1\0\0\0", 4) + std::string(12, '\0');
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(IFSFiles, EveryTruncationIsAnErrorExceptTheOptionalTail) {
+    const std::string withoutTexCoords = saved(tetrahedron(false));
+    const std::string full = saved(tetrahedron(true));
+    ASSERT_EQ(full.compare(0, withoutTexCoords.size(), withoutTexCoords), 0);
+    for (size_t n = 0; n < full.size(); ++n) {
+        const std::string prefix = full.substr(0, n);
+        if (n == withoutTexCoords.size()) {
+            EXPECT_NO_THROW(loadBytes("t.ifs", prefix));
+        } else {
+            EXPECT_THROW(loadBytes("t.ifs", prefix), IFSModel::Error) << "prefix of " << n << " bytes";
+        }
+    }
+}
+
+TEST_F(IFSFiles, CorruptContentsAreErrors) {
+    const std::string good = saved(tetrahedron(true));
+    const size_t vertexCountAt = good.find("VERTICES") + 9;
+    const size_t firstIndexAt = good.find("TRIANGLES") + 10 + 4;
+    const size_t texCountAt = good.find("TEXTURECOORD") + 13;
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+    };
+    const float two = 2.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"wrong magic", 0, "IFX"},
+        {"wrong version", 4, std::string(reinterpret_cast<const char*>(&two), 4)},
+        {"vertex count past the end", vertexCountAt, std::string("\xff\xff\xff\x0f", 4)},
+        {"index out of range", firstIndexAt, std::string("\x04\0\0\0", 4)},
+        {"negative-looking index", firstIndexAt, std::string("\xff\xff\xff\xff", 4)},
+        {"texture count differs", texCountAt, std::string("\x03\0\0\0", 4)},
+        {"NaN vertex", vertexCountAt + 4, std::string(reinterpret_cast<const char*>(&nan), 4)},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        bytes.replace(c.at, c.bytes.size(), c.bytes);
+        EXPECT_THROW(loadBytes("t.ifs", bytes), IFSModel::Error) << c.what;
+    }
+    EXPECT_THROW(loadBytes("t.ifs", good + "x"), IFSModel::Error) << "trailing bytes";
+}
+
+TEST_F(IFSFiles, ErrorsNameTheFile) {
+    modeltest::writeFile(path("bad.ifs"), std::string("IFS\0junk", 8));
+    try {
+        load(path("bad.ifs"));
+        FAIL() << "no exception";
+    } catch (const IFSModel::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("bad.ifs"), std::string::npos) << e.what();
+        EXPECT_EQ(e.filename(), path("bad.ifs"));
+    }
+}
+
+TEST_F(IFSFiles, MissingFileThrowsFileNotFound) {
+    EXPECT_THROW(load(path("nothing-here.ifs")), FileNotFound);
+    EXPECT_THROW(load(path("nothing-here.ply2")), FileNotFound);
+}
+
+TEST_F(IFSFiles, PLY2IsReadByItsEndingInAnyCase) {
+    const std::string text = "4\n2\n0 0 0\n1 0 0\n1 1 0\n0 1 -2.5e0\n3 0 1 2\n3 0 2 3\n";
+    modeltest::writeFile(path("quad.PLY2"), text);
+    const Model m = load(path("quad.PLY2"));
+    EXPECT_EQ(m.name, "");
+    ASSERT_EQ(m.vertex.size(), 4);
+    EXPECT_EQ(m.vertex[3], Vector3(0, 1, -2.5f));
+    Array<int> expected;
+    expected.append(0, 1, 2);
+    expected.append(0, 2, 3);
+    EXPECT_EQ(m.index, expected);
+    EXPECT_TRUE(m.texCoord.empty());
+}
+
+TEST_F(IFSFiles, CorruptPLY2IsAnError) {
+    const char* cases[] = {
+        "",                                   // no counts
+        "3\n1\n0 0 0\n1 0 0\n",               // a vertex missing
+        "3\n1\n0 0 0\n1 0 0\n0 1 0\n4 0 1 2 0\n",  // a quad
+        "3\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 3\n",    // index out of range
+        "3\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 -1 2\n",   // negative index
+        "-3\n1\n",                            // negative count
+        "99999999\n1\n0 0 0\n",               // count beyond the file
+        "3\n1\n0 0 0\n1 0 x\n0 1 0\n3 0 1 2\n",    // not a number
+        "3\n1\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\nextra",  // trailing text
+    };
+    for (const char* text : cases) {
+        EXPECT_THROW(loadBytes("m.ply2", text), IFSModel::Error) << "\"" << text << "\"";
+    }
+}

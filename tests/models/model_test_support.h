@@ -1,0 +1,145 @@
+// Helpers shared by the model tests: an assertion recorder, a captured log,
+// debug-trace capture, a scratch folder and a writer of 3DS chunks.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "G3D/Log.h"
+#include "G3D/debugAssert.h"
+
+namespace modeltest {
+
+// Records each failed assertion (expression, message) and lets execution go
+// on, for as long as it lives.
+class AssertionRecorder {
+public:
+    struct Failure {
+        std::string expression;
+        std::string message;
+    };
+
+    AssertionRecorder() {
+        G3D::setAssertionHook([this](const char* expression, const std::string& message,
+                                     const char*, int) {
+            failures.push_back({expression, message});
+            return true;
+        });
+    }
+    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
+
+    bool sawMessage(const std::string& message) const {
+        for (const Failure& f : failures) {
+            if (f.message == message) return true;
+        }
+        return false;
+    }
+
+    std::vector<Failure> failures;
+};
+
+// Collects debugPrintf traces while it lives.
+class TraceRecorder {
+public:
+    TraceRecorder() {
+        G3D::setDebugPrintHook([this](const std::string& text) { traces += text; });
+    }
+    ~TraceRecorder() { G3D::setDebugPrintHook(nullptr); }
+
+    std::string traces;
+};
+
+// A fresh folder under the system's temporary folder.
+inline std::string makeScratchFolder() {
+    char pattern[] = "/tmp/models_test_XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    return dir ? std::string(dir) : std::string("/tmp");
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Sends the application log to a scratch file while it lives.
+class LogCapture {
+public:
+    LogCapture() : m_path(makeScratchFolder() + "/log.txt") { G3D::Log::setCommonFile(m_path); }
+    ~LogCapture() { G3D::Log::setCommonFile("log.txt"); }
+    std::string text() const { return readFile(m_path); }
+
+private:
+    std::string m_path;
+};
+
+// Writes 3DS chunks: begin(id) ... end() patches the length.
+class ChunkWriter {
+public:
+    ChunkWriter& begin(uint16_t id) {
+        u16(id);
+        m_open.push_back(m_bytes.size() - 2);
+        u32(0);
+        return *this;
+    }
+    ChunkWriter& end() {
+        const size_t start = m_open.back();
+        m_open.pop_back();
+        patch32(start + 2, uint32_t(m_bytes.size() - start));
+        return *this;
+    }
+    ChunkWriter& u8(uint8_t v) {
+        m_bytes.push_back(v);
+        return *this;
+    }
+    ChunkWriter& u16(uint16_t v) {
+        u8(uint8_t(v & 0xff));
+        return u8(uint8_t(v >> 8));
+    }
+    ChunkWriter& u32(uint32_t v) {
+        u16(uint16_t(v & 0xffff));
+        return u16(uint16_t(v >> 16));
+    }
+    ChunkWriter& f32(float f) {
+        uint32_t bits;
+        static_assert(sizeof(bits) == sizeof(f), "float is 32 bits");
+        std::memcpy(&bits, &f, 4);
+        return u32(bits);
+    }
+    ChunkWriter& str(const std::string& s) {
+        for (char c : s) u8(uint8_t(c));
+        return u8(0);
+    }
+    // A 3DS vector, in the file's axes.
+    ChunkWriter& vec(float x, float y, float z) { return f32(x).f32(y).f32(z); }
+    // A whole chunk holding one 16-bit value.
+    ChunkWriter& chunk16(uint16_t id, uint16_t v) { return begin(id).u16(v).end(); }
+
+    void patch32(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) m_bytes[at + i] = uint8_t(v >> (8 * i));
+    }
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+    size_t size() const { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    std::vector<size_t> m_open;
+};
+
+}  // namespace modeltest

@@ -1,0 +1,92 @@
+// PosedArticulatedModel: one triangle list of one part of an ArticulatedModel,
+// placed in the world for one frame. Made by ArticulatedModel::pose; reads
+// its part and list through the model at every call and copies no geometry.
+//
+// Drawing follows the graphics profile; this program runs the fixed-function
+// arm: emission, environment reflection, then lit diffuse and specular, each
+// pass after the first added (blend ONE, ONE) with depth writes off, every
+// state change between a push and a pop of the device state.
+#pragma once
+
+#include <string>
+
+#include "G3D/PosedModel.h"
+#include "vosk/articulatedmodel/articulatedmodel.h"
+
+class PosedArticulatedModel : public G3D::PosedModel {
+public:
+    // A null model at the identity frame with an empty name.
+    PosedArticulatedModel();
+    // Triangle list listIndex of part partIndex of model, at cframe (world).
+    PosedArticulatedModel(const ArticulatedModelRef& model, int partIndex, int listIndex,
+                          const G3D::CoordinateFrame& cframe, const std::string& name);
+    ~PosedArticulatedModel() override;
+
+    std::string name() const override;
+    // True when the list's transmit term is not black.
+    bool hasTransparency() const override;
+    void getCoordinateFrame(G3D::CoordinateFrame& c) const override;
+    // The part's vertices and normals (part space).
+    const G3D::MeshAlg::Geometry& objectSpaceGeometry() const override;
+    // Unsupported queries: a debug assertion, then an empty list.
+    const G3D::Array<G3D::Vector3>& objectSpaceFaceNormals(bool normalize = true) const override;
+    const G3D::Array<G3D::MeshAlg::Face>& faces() const override;
+    const G3D::Array<G3D::MeshAlg::Edge>& edges() const override;
+    const G3D::Array<G3D::MeshAlg::Vertex>& vertices() const override;
+    // The part's texture coordinates.
+    const G3D::Array<G3D::Vector2>& texCoords() const override;
+    bool hasTexCoords() const override;
+    // Unsupported queries: a debug assertion, then an empty list.
+    const G3D::Array<G3D::MeshAlg::Face>& weldedFaces() const override;
+    const G3D::Array<G3D::MeshAlg::Edge>& weldedEdges() const override;
+    // An empty list, without assertion.
+    const G3D::Array<G3D::MeshAlg::Vertex>& weldedVertices() const override;
+    // The list's indices into the part's vertices.
+    const G3D::Array<int>& triangleIndices() const override;
+    // The list's bounds (part space).
+    void getObjectSpaceBoundingSphere(G3D::Sphere& s) const override;
+    void getObjectSpaceBoundingBox(G3D::Box& box) const override;
+    // Plain drawing with the caller's lighting: diffuse texture and colour,
+    // specular and shininess of the material.
+    void render(G3D::RenderDevice* renderDevice) const override;
+    // A debug assertion, then 0.
+    int numBoundaryEdges() const override;
+    // 0, without assertion.
+    int numWeldedBoundaryEdges() const override;
+    // Every term of the material under lighting (null: the caller's lights).
+    void renderNonShadowed(G3D::RenderDevice* renderDevice,
+                           const G3D::LightingRef& lighting) const override;
+    // Not supported: the debug assertion "Unimplemented"; draws nothing.
+    void renderShadowedLightPass(G3D::RenderDevice* renderDevice,
+                                 const G3D::GLight& light) const override;
+    // Sends the list's triangles at cframe: from the vertex buffers, or in
+    // immediate mode when the device draws wireframe or points.
+    void sendGeometry(G3D::RenderDevice* renderDevice) const override;
+
+    // Draws the opaque terms by the graphics profile; true when anything was
+    // drawn. Blending and depth writes come back as the caller had them.
+    bool renderNonShadowedOpaqueTerms(G3D::RenderDevice* renderDevice,
+                                      const G3D::LightingRef& lighting) const;
+    // The FIXED_FUNCTION arm of renderNonShadowedOpaqueTerms.
+    bool renderFFNonShadowedOpaqueTerms(G3D::RenderDevice* renderDevice,
+                                        const G3D::LightingRef& lighting) const;
+
+    // The first time (alreadyAdditive false) switches to added passes: blend
+    // ONE, ONE, ADD and depth writes off; then sets alreadyAdditive.
+    static void setAdditive(G3D::RenderDevice* renderDevice, bool& alreadyAdditive);
+
+    int partIndex() const { return m_partIndex; }
+    int listIndex() const { return m_listIndex; }
+
+private:
+    const ArticulatedModel::Part& part() const;
+    const ArticulatedModel::Part::TriList& triList() const;
+
+    ArticulatedModelRef m_model;
+    int m_partIndex;
+    int m_listIndex;
+    // Object-to-world frame of the part.
+    G3D::CoordinateFrame m_cframe;
+    // Model name, ": ", part name.
+    std::string m_name;
+};

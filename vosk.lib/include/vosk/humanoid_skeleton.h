@@ -1,0 +1,188 @@
+// Skeleton and motion files: ASF skeletons, the HIERARCHY and MOTION
+// sections of BVH files, and AMC motions.
+//
+// The readers fill plain descriptions (SkeletonDescription, MotionData) that
+// the engine's Humanoid and the game's skeleton-file character turn into their
+// own bone trees. A file is read completely and checked before anything is
+// built from it, so a refused file builds nothing.
+//
+// Failures: a fixed word that is missing or a token of the wrong kind raises
+// G3D::TextInput::WrongSymbol or WrongTokenType; a file that cannot be read
+// as a skeleton or motion (end of the text where more was expected, an unknown
+// bone name or id, a cyclic hierarchy, more limits than free axes) raises
+// SkeletonFileError, which names the file and the line.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "G3D/Array.h"
+#include "G3D/CoordinateFrame.h"
+#include "G3D/Matrix3.h"
+#include "G3D/Table.h"
+#include "G3D/Vector3.h"
+
+namespace vosk {
+
+// Channel codes of every skeleton and motion reader.
+enum SkeletonChannel {
+    CHANNEL_ROTATE_X = 0,
+    CHANNEL_ROTATE_Y = 1,
+    CHANNEL_ROTATE_Z = 2,
+    CHANNEL_TRANSLATE_X = 3,
+    CHANNEL_TRANSLATE_Y = 4,
+    CHANNEL_TRANSLATE_Z = 5,
+    // The game's sliding channel ("l" in an ASF "dof" list, L in a root order).
+    CHANNEL_SLIDE = 6
+};
+
+// Tuning constants of the skeleton files.
+namespace SkeletonFiles {
+// Degrees to radians, as every reader converts angles.
+constexpr double DEGREES = 3.1415926535898 / 180.0;
+// ASF bone lengths and AMC root translations are divided by this.
+constexpr double LENGTH_DIVISOR = 15.0;
+// Seconds per frame of an AMC motion.
+constexpr double AMC_FRAME_TIME = 0.03333333333333333;
+// Deepest bone chain accepted; deeper files are refused (the body builders
+// walk the tree recursively).
+constexpr int MAX_DEPTH = 1000;
+// Most frames a motion file may declare.
+constexpr int MAX_FRAMES = 1000000;
+}  // namespace SkeletonFiles
+
+// A skeleton or motion file that cannot be read. what() is
+// "<file>:<line>: <reason>".
+class SkeletonFileError : public std::runtime_error {
+public:
+    SkeletonFileError(const std::string& fileName, int line, const std::string& reason);
+    const std::string& fileName() const { return m_fileName; }
+    int line() const { return m_line; }
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::string m_fileName;
+    int m_line;
+    std::string m_reason;
+};
+
+// Joint limits of one bone, radians per axis x, y, z.
+struct SkeletonLimit {
+    G3D::Vector3 lo = -G3D::Vector3::inf();
+    G3D::Vector3 hi = G3D::Vector3::inf();
+    // 1 for every axis the bone has as a rotation channel.
+    float free[3] = {0, 0, 0};
+    // Limits of the sliding channel, exactly as written.
+    float slideLo = 0;
+    float slideHi = 0;
+};
+
+// One bone as read from a file.
+struct SkeletonBone {
+    std::string name = "Bone";
+    int id = -1;
+    // Unit direction and length in skeleton space (ASF lengths already divided).
+    G3D::Vector3 direction = G3D::Vector3(0, 1, 0);
+    float length = 1;
+    // The ASF "axis" rotation (identity for BVH bones).
+    G3D::Matrix3 rotation = G3D::Matrix3::identity();
+    // Channel codes in file order.
+    G3D::Array<int> order;
+    SkeletonLimit limit;
+    // Index of the parent in SkeletonDescription::bones; ROOT_PARENT for the
+    // root node, NO_PARENT for a bone the hierarchy never names as a child.
+    int parent = NO_PARENT;
+    // Indices of the children in SkeletonDescription::bones, in reading order.
+    G3D::Array<int> children;
+    // Skeleton-space start, and the vector from the parent bone's start.
+    G3D::Vector3 start = G3D::Vector3(0, 0, 0);
+    G3D::Vector3 offset = G3D::Vector3(0, 0, 0);
+
+    static constexpr int ROOT_PARENT = -1;
+    static constexpr int NO_PARENT = -2;
+};
+
+// A whole skeleton as read from an ASF file or a BVH HIERARCHY.
+struct SkeletonDescription {
+    // The ASF "name" value, or for BVH the file name as passed to the reader.
+    std::string name;
+    // The root node's channels and frame (ASF root orientation and position,
+    // or the BVH ROOT offset).
+    G3D::Array<int> rootOrder;
+    G3D::CoordinateFrame rootFrame;
+    // Indices of the root node's children in bones.
+    G3D::Array<int> rootChildren;
+    // Every bone read, in the order the file enters them in the name and id
+    // tables (a later bone of the same name or id replaces the earlier entry).
+    G3D::Array<SkeletonBone> bones;
+
+    // The index of the bone the name table gives for name, or -1.
+    int findBone(const std::string& boneName) const;
+};
+
+// The pose of one motion frame.
+struct SkeletonPose {
+    // The root's rotation and translation in this frame.
+    G3D::CoordinateFrame root;
+    // The rotation of each bone named in the frame.
+    G3D::Table<std::string, G3D::Matrix3> rotations;
+    // The root's rotation about y (radians) as read from its y-rotation channel;
+    // used only to join motions.
+    double yaw = 0;
+};
+
+// What the motion readers need to know of a skeleton: the channels of the
+// root and of every bone, by name (AMC) and by id (BVH).
+struct MotionChannels {
+    struct Node {
+        std::string name;
+        G3D::Array<int> order;
+        // The node's frame rotation (AMC channels turn about its axes).
+        G3D::Matrix3 rotation = G3D::Matrix3::identity();
+    };
+    Node root;
+    G3D::Table<std::string, Node> byName;
+    G3D::Table<int, Node> byId;
+
+    // The channels of a skeleton description (name and id tables as the
+    // description enters them).
+    static MotionChannels fromSkeleton(const SkeletonDescription& skeleton);
+};
+
+// A motion as read from a file.
+struct MotionData {
+    // Seconds per frame; always positive and finite.
+    double frameTime = SkeletonFiles::AMC_FRAME_TIME;
+    G3D::Array<SkeletonPose> frames;
+};
+
+// Where a reader takes its text from: a file (opened by G3D's TextInput, which
+// throws for a file that cannot be read) or a string given in memory. name
+// names the source in messages.
+struct SkeletonSource {
+    std::string name;
+    std::string text;
+    bool isFile = true;
+
+    static SkeletonSource file(const std::string& fileName) { return SkeletonSource{fileName, "", true}; }
+    static SkeletonSource string(const std::string& name, const std::string& text) {
+        return SkeletonSource{name, text, false};
+    }
+};
+
+// Reads an ASF skeleton. allowSlide accepts the game's sliding channel
+// ("l" in a "dof" list, L in the root order) and its raw limit pair.
+SkeletonDescription readASFSkeleton(const SkeletonSource& source, bool allowSlide);
+
+// Reads the HIERARCHY section of a BVH file (the text after it is not read).
+// The skeleton's name is source.name.
+SkeletonDescription readBVHSkeleton(const SkeletonSource& source);
+
+// Reads an AMC motion for the given skeleton channels.
+MotionData readAMCMotion(const SkeletonSource& source, const MotionChannels& channels);
+
+// Reads the MOTION section of a BVH file (the HIERARCHY before it is skipped)
+// for the given skeleton channels: the root, then bones of ids 1, 2, ... in order.
+MotionData readBVHMotion(const SkeletonSource& source, const MotionChannels& channels);
+
+}  // namespace vosk

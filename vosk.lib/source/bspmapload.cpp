@@ -1,0 +1,826 @@
+// Reading a Quake 3 BSP file into a BSPMAP::Map, with every offset, count,
+// index and range checked before use.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+
+#include "G3D/BinaryInput.h"
+#include "G3D/Log.h"
+#include "G3D/Texture.h"
+#include "G3D/TextureFormat.h"
+#include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
+#include "vosk/q3map/bspmap.h"
+
+using namespace G3D;
+
+namespace BSPMAP {
+
+namespace {
+
+// Record widths in the file.
+const int VERTEX_BYTES = 44;
+const int FACE_BYTES = 104;
+const int TEXTURE_BYTES = 72;
+const int PLANE_BYTES = 16;
+const int NODE_BYTES = 36;
+const int LEAF_BYTES = 48;
+// Choice: a version-30 leaf is read as 44 bytes (8 skipped, two corners, the
+// leaf-face range, 4 skipped) by both the leaf reader and the visibility
+// reader, which takes its offset from bytes 4..7 of each record.
+const int LEAF30_BYTES = 44;
+const int BRUSH_BYTES = 12;
+const int BRUSH_SIDE_BYTES = 8;
+const int MODEL_BYTES = 40;
+const int LIGHT_GRID_BYTES = 8;
+
+// Bits of a texture's contents value that make its brushes solid.
+const int32 SOLID_CONTENTS = 0x2010003;
+// Bounds on what a file may make the loader allocate.
+const long long MAX_PATCH_PIECES = 1 << 16;
+const int MAX_CLUSTERS_30 = 100000;
+
+// Lump numbers.
+enum Lump46 {
+    L46_ENTITIES, L46_TEXTURES, L46_PLANES, L46_NODES, L46_LEAVES, L46_LEAF_FACES, L46_LEAF_BRUSHES,
+    L46_MODELS, L46_BRUSHES, L46_BRUSH_SIDES, L46_VERTICES, L46_MESH_VERTICES, L46_EFFECTS, L46_FACES,
+    L46_LIGHTMAPS, L46_LIGHT_GRID, L46_VISIBILITY, L46_COUNT
+};
+enum Lump30 {
+    L30_ENTITIES = 0, L30_PLANES = 1, L30_TEXTURES = 2, L30_VERTICES = 3, L30_VISIBILITY = 4, L30_NODES = 5,
+    L30_FACES = 7, L30_LIGHTMAPS = 8, L30_LEAVES = 10, L30_MODELS = 14, L30_COUNT = 15
+};
+
+// A fault in the file: the text of its one log line.
+struct Malformed {
+    std::string what;
+};
+
+Malformed malformed(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+Malformed malformed(const char* fmt, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(buffer, sizeof(buffer), fmt, args);
+    va_end(args);
+    return Malformed{buffer};
+}
+
+// File position (x, y, z) to the game frame, scaled.
+Vector3 convertPosition(float x, float y, float z) { return Vector3(x, z, -y) * MAP_SCALE; }
+Vector3 convertDirection(float x, float y, float z) { return Vector3(x, z, -y); }
+
+Vector3 componentMin(const Vector3& a, const Vector3& b) {
+    return Vector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+Vector3 componentMax(const Vector3& a, const Vector3& b) {
+    return Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+// strtol clamped to int (atoi's overflow is undefined).
+int toInt(const char* s) {
+    const long v = std::strtol(s, nullptr, 10);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+// Splits text at sep: a piece ends before the next separator found at least
+// one character after its start; nothing follows a separator that ends the
+// text.
+std::vector<std::string> splitPieces(const std::string& text, char sep) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t at = text.find(sep, start + 1);
+        if (at == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return pieces;
+}
+
+bool rangeInside(long long first, long long count, long long size) {
+    return first >= 0 && count >= 0 && first + count <= size;
+}
+
+}  // namespace
+
+// Reads one file image; friend of Map so it can fill it.
+class MapLoader {
+public:
+    MapLoader(Map& map, const uint8* data, size_t size, const std::string& directory)
+        : m_map(map), m_data(data), m_size(size), m_directory(directory) {}
+
+    // Returns 0 on success, 1 for a version mismatch (no log line); throws
+    // Malformed for a damaged file.
+    int run();
+
+private:
+    struct LumpRange {
+        long long offset = 0;
+        long long length = 0;
+    };
+
+    int32 int32At(long long at) const {
+        uint32 v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | m_data[at + i];
+        return static_cast<int32>(v);
+    }
+    float floatAt(long long at) const {
+        const uint32 v = static_cast<uint32>(int32At(at));
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+
+    // Reads and checks the lump directory.
+    void readDirectory(long long at, int count);
+    long long recordCount(int lump, int width) const { return m_lumps[lump].length / width; }
+    long long recordAt(int lump, int width, long long i) const { return m_lumps[lump].offset + i * width; }
+
+    void readEntities(int lump);
+    void parseEntities(const std::string& text);
+    void readVertices(int lump);
+    void readIntArray(int lump, Array<int>& out);
+    void readFaces(int lump);
+    void readTextureRecords(int lump);
+    void readPlanes(int lump);
+    void readNodes(int lump);
+    void readLeaves46(int lump);
+    void readLeaves30(int lump);
+    void readBrushes(int lump);
+    void readBrushSides(int lump);
+    void readModels(int lump, bool withArray);
+    void readLightGrid(int lump);
+    void readVisibility46(int lump);
+    void readVisibility30(int visLump, int leafLump);
+    void readLightmapBytes(int lump);
+
+    void validate() const;
+    void buildFaceSets();
+    void loadTextures();
+    void makeLightmaps();
+
+    Map& m_map;
+    const uint8* m_data;
+    size_t m_size;
+    std::string m_directory;
+    std::vector<LumpRange> m_lumps;
+    int m_version = 0;
+
+    // Face records as read, turned into face sets after validation.
+    struct FaceRecord {
+        int texture, type, firstVertex, numVertices, firstMeshVertex, numMeshVertices, lightmap;
+        int patchWidth, patchHeight;
+    };
+    std::vector<FaceRecord> m_faces;
+    std::vector<std::string> m_textureNames;
+    std::vector<int32> m_textureContents;
+    int m_lightmapCount = 0;
+};
+
+int MapLoader::run() {
+    if (m_size < 8) throw malformed("the file has %d bytes, too few for a header", static_cast<int>(m_size));
+    const bool magic = std::memcmp(m_data, "IBSP", 4) == 0;
+    if (magic) {
+        if (int32At(4) != 46) return 1;
+        m_version = 46;
+        readDirectory(8, L46_COUNT);
+    } else {
+        if (int32At(0) != 30) return 1;
+        m_version = 30;
+        readDirectory(4, L30_COUNT);
+    }
+
+    if (m_version == 46) {
+        readEntities(L46_ENTITIES);
+        readVertices(L46_VERTICES);
+        readIntArray(L46_MESH_VERTICES, m_map.meshVertices);
+        readFaces(L46_FACES);
+        readTextureRecords(L46_TEXTURES);
+        readLightmapBytes(L46_LIGHTMAPS);
+        readNodes(L46_NODES);
+        readLeaves46(L46_LEAVES);
+        readIntArray(L46_LEAF_FACES, m_map.leafFaces);
+        readBrushes(L46_BRUSHES);
+        readBrushSides(L46_BRUSH_SIDES);
+        readIntArray(L46_LEAF_BRUSHES, m_map.leafBrushes);
+        readPlanes(L46_PLANES);
+        readModels(L46_MODELS, true);
+        readLightGrid(L46_LIGHT_GRID);
+        readVisibility46(L46_VISIBILITY);
+    } else {
+        readPlanes(L30_PLANES);
+        readLeaves30(L30_LEAVES);
+        readVertices(L30_VERTICES);
+        readNodes(L30_NODES);
+        readFaces(L30_FACES);
+        readModels(L30_MODELS, false);
+        readEntities(L30_ENTITIES);
+        readTextureRecords(L30_TEXTURES);
+        readLightmapBytes(L30_LIGHTMAPS);
+        readVisibility30(L30_VISIBILITY, L30_LEAVES);
+    }
+
+    validate();
+    buildFaceSets();
+    loadTextures();
+    makeLightmaps();
+    m_map.drawnFaces.resize(m_map.faceArray.size());
+    m_map.m_version = m_version;
+    return 0;
+}
+
+void MapLoader::readDirectory(long long at, int count) {
+    const long long needed = at + 8LL * count;
+    if (static_cast<long long>(m_size) < needed) {
+        throw malformed("the lump directory needs %lld bytes, the file has %lld", needed,
+                        static_cast<long long>(m_size));
+    }
+    m_lumps.resize(count);
+    for (int i = 0; i < count; ++i) {
+        LumpRange& r = m_lumps[i];
+        r.offset = int32At(at + 8LL * i);
+        r.length = int32At(at + 8LL * i + 4);
+        if (r.offset < 0 || r.length < 0 || r.offset + r.length > static_cast<long long>(m_size)) {
+            throw malformed("lump %d (offset %lld, length %lld) lies outside the file of %lld bytes", i, r.offset,
+                            r.length, static_cast<long long>(m_size));
+        }
+    }
+}
+
+void MapLoader::readEntities(int lump) {
+    const LumpRange& r = m_lumps[lump];
+    const char* text = reinterpret_cast<const char*>(m_data + r.offset);
+    const size_t n = strnlen(text, static_cast<size_t>(r.length));
+    parseEntities(std::string(text, n));
+}
+
+void MapLoader::parseEntities(const std::string& text) {
+    m_map.entityArray.clear();
+    m_map.startPosition = Vector3::zero();
+    if (text.empty()) return;
+
+    const std::vector<std::string> blocks = splitPieces(text, '}');
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        MapEntity entity;
+        std::string className;
+        const std::vector<std::string> lines = splitPieces(blocks[i], '\n');
+        for (size_t li = 0; li < lines.size(); ++li) {
+            const std::string& line = lines[li];
+            // The value of each key starts at a fixed distance from the key.
+            auto valueStart = [&](size_t keyAt, size_t distance, const char* key) {
+                const size_t start = keyAt + distance;
+                if (start > line.size()) {
+                    throw malformed("entity %d: the line with %s ends before its value", static_cast<int>(i), key);
+                }
+                return start;
+            };
+            // A token from start, ending at a quote or tab.
+            auto token = [&](size_t start, bool skipLeading) {
+                if (skipLeading) {
+                    while (start < line.size() && (line[start] == '"' || line[start] == '\t')) ++start;
+                }
+                size_t end = start;
+                while (end < line.size() && line[end] != '"' && line[end] != '\t') ++end;
+                return line.substr(start, end - start);
+            };
+            size_t at;
+            if ((at = line.find("\"classname\"")) != std::string::npos) {
+                className = token(valueStart(at, 13, "classname"), true);
+                char index[24];
+                std::snprintf(index, sizeof(index), " %d", static_cast<int>(i));
+                entity.name = className + index;
+            } else if ((at = line.find("\"origin\"")) != std::string::npos) {
+                size_t p = valueStart(at, 10, "origin");
+                int v[3];
+                for (int k = 0; k < 3; ++k) {
+                    if (k > 0) {
+                        p = line.find(' ', p);
+                        if (p == std::string::npos) {
+                            throw malformed("entity %d: its origin has fewer than three numbers", static_cast<int>(i));
+                        }
+                        ++p;
+                    }
+                    v[k] = toInt(line.c_str() + p);
+                }
+                entity.origin = Vector3(v[0] * MAP_SCALE, v[2] * MAP_SCALE, -v[1] * MAP_SCALE);
+            } else if ((at = line.find("\"spawnflags\"")) != std::string::npos) {
+                entity.spawnflags = toInt(token(valueStart(at, 13, "spawnflags"), true).c_str());
+            } else if ((at = line.find("\"targetname\"")) != std::string::npos) {
+                entity.targetname = token(valueStart(at, 14, "targetname"), false);
+            } else if ((at = line.find("\"model\"")) != std::string::npos) {
+                const int n = toInt(line.c_str() + valueStart(at, 10, "model"));
+                entity.model = n == std::numeric_limits<int>::min() ? n : n - 1;
+            } else if ((at = line.find("\"target\"")) != std::string::npos) {
+                entity.target = token(valueStart(at, 10, "target"), false);
+            } else if (line != "{" && line != "\n{" && line != "\n") {
+                entity.otherText += line + "\n";
+            }
+        }
+        if (entity.name.empty()) continue;
+        if (className.find("info_player_deathmatch") != std::string::npos) {
+            m_map.startPosition = entity.origin.isFinite() ? entity.origin : Vector3::zero();
+        }
+        m_map.entityArray.append(entity);
+    }
+}
+
+void MapLoader::readVertices(int lump) {
+    const long long n = recordCount(lump, VERTEX_BYTES);
+    m_map.vertices.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, VERTEX_BYTES, i);
+        Vertex& v = m_map.vertices[static_cast<int>(i)];
+        v.position = convertPosition(floatAt(at), floatAt(at + 4), floatAt(at + 8));
+        v.textureCoord = Vector2(floatAt(at + 12), floatAt(at + 16));
+        v.lightmapCoord = Vector2(floatAt(at + 20), floatAt(at + 24));
+        v.normal = convertDirection(floatAt(at + 28), floatAt(at + 32), floatAt(at + 36));
+        std::memcpy(v.color, m_data + at + 40, 4);
+    }
+}
+
+void MapLoader::readIntArray(int lump, Array<int>& out) {
+    const long long n = recordCount(lump, 4);
+    out.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) out[static_cast<int>(i)] = int32At(recordAt(lump, 4, i));
+}
+
+void MapLoader::readFaces(int lump) {
+    const long long n = recordCount(lump, FACE_BYTES);
+    m_faces.resize(static_cast<size_t>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, FACE_BYTES, i);
+        FaceRecord& f = m_faces[static_cast<size_t>(i)];
+        f.texture = int32At(at);
+        f.type = int32At(at + 8);
+        f.firstVertex = int32At(at + 12);
+        f.numVertices = int32At(at + 16);
+        f.firstMeshVertex = int32At(at + 20);
+        f.numMeshVertices = int32At(at + 24);
+        f.lightmap = int32At(at + 28);
+        f.patchWidth = int32At(at + 96);
+        f.patchHeight = int32At(at + 100);
+    }
+}
+
+void MapLoader::readTextureRecords(int lump) {
+    const long long n = recordCount(lump, TEXTURE_BYTES);
+    m_textureNames.resize(static_cast<size_t>(n));
+    m_textureContents.resize(static_cast<size_t>(n));
+    m_map.solidTextures.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, TEXTURE_BYTES, i);
+        const char* name = reinterpret_cast<const char*>(m_data + at);
+        const size_t len = strnlen(name, 64);
+        if (len == 64) throw malformed("texture %lld: its 64-byte name has no terminating zero", i);
+        m_textureNames[static_cast<size_t>(i)] = std::string(name, len);
+        m_textureContents[static_cast<size_t>(i)] = int32At(at + 68);
+        if (int32At(at + 68) & SOLID_CONTENTS) m_map.solidTextures.set(static_cast<int>(i));
+    }
+}
+
+void MapLoader::readLightmapBytes(int lump) {
+    m_lightmapCount = static_cast<int>(recordCount(lump, LIGHTMAP_BYTES));
+    // Brightening table: i * 1.5 + 25, truncated and clamped to 0..255.
+    uint8 table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8>(std::min(255, static_cast<int>(i * 1.5 + 25)));
+    const size_t bytes = static_cast<size_t>(m_lightmapCount) * LIGHTMAP_BYTES;
+    m_map.lightmapData.resize(bytes);
+    const uint8* src = m_data + m_lumps[lump].offset;
+    for (size_t i = 0; i < bytes; ++i) m_map.lightmapData[i] = table[src[i]];
+}
+
+void MapLoader::readPlanes(int lump) {
+    const long long n = recordCount(lump, PLANE_BYTES);
+    m_map.planes.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, PLANE_BYTES, i);
+        Plane& p = m_map.planes[static_cast<int>(i)];
+        p.normal = convertDirection(floatAt(at), floatAt(at + 4), floatAt(at + 8));
+        p.distance = floatAt(at + 12) * MAP_SCALE;
+    }
+}
+
+void MapLoader::readNodes(int lump) {
+    const long long n = recordCount(lump, NODE_BYTES);
+    m_map.nodes.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, NODE_BYTES, i);
+        Node& node = m_map.nodes[static_cast<int>(i)];
+        node.plane = int32At(at);
+        node.front = int32At(at + 4);
+        node.back = int32At(at + 8);
+    }
+}
+
+void MapLoader::readLeaves46(int lump) {
+    const long long n = recordCount(lump, LEAF_BYTES);
+    m_map.leaves.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, LEAF_BYTES, i);
+        Leaf& leaf = m_map.leaves[static_cast<int>(i)];
+        leaf.cluster = int32At(at);
+        leaf.area = int32At(at + 4);
+        const Vector3 a = convertPosition(static_cast<float>(int32At(at + 8)), static_cast<float>(int32At(at + 12)),
+                                          static_cast<float>(int32At(at + 16)));
+        const Vector3 b = convertPosition(static_cast<float>(int32At(at + 20)), static_cast<float>(int32At(at + 24)),
+                                          static_cast<float>(int32At(at + 28)));
+        leaf.box = G3D::Box(componentMin(a, b), componentMax(a, b));
+        leaf.firstLeafFace = int32At(at + 32);
+        leaf.numLeafFaces = int32At(at + 36);
+        leaf.firstLeafBrush = int32At(at + 40);
+        leaf.numLeafBrushes = int32At(at + 44);
+    }
+}
+
+void MapLoader::readLeaves30(int lump) {
+    const long long n = recordCount(lump, LEAF30_BYTES);
+    m_map.leaves.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, LEAF30_BYTES, i);
+        Leaf& leaf = m_map.leaves[static_cast<int>(i)];
+        leaf.cluster = static_cast<int>(i);
+        leaf.area = 0;
+        const Vector3 a = convertPosition(static_cast<float>(int32At(at + 8)), static_cast<float>(int32At(at + 12)),
+                                          static_cast<float>(int32At(at + 16)));
+        const Vector3 b = convertPosition(static_cast<float>(int32At(at + 20)), static_cast<float>(int32At(at + 24)),
+                                          static_cast<float>(int32At(at + 28)));
+        leaf.box = G3D::Box(componentMin(a, b), componentMax(a, b));
+        // Choice: a version-30 file has no leaf-face lump, so its leaves list
+        // no faces (the renderer draws every face of such a map).
+        leaf.firstLeafFace = 0;
+        leaf.numLeafFaces = 0;
+        leaf.firstLeafBrush = 0;
+        leaf.numLeafBrushes = 0;
+    }
+}
+
+void MapLoader::readBrushes(int lump) {
+    const long long n = recordCount(lump, BRUSH_BYTES);
+    m_map.brushes.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, BRUSH_BYTES, i);
+        Brush& b = m_map.brushes[static_cast<int>(i)];
+        b.firstBrushSide = int32At(at);
+        b.numBrushSides = int32At(at + 4);
+        b.textureID = int32At(at + 8);
+    }
+}
+
+void MapLoader::readBrushSides(int lump) {
+    const long long n = recordCount(lump, BRUSH_SIDE_BYTES);
+    m_map.brushSides.resize(static_cast<int>(n));
+    for (long long i = 0; i < n; ++i) {
+        const long long at = recordAt(lump, BRUSH_SIDE_BYTES, i);
+        m_map.brushSides[static_cast<int>(i)].plane = int32At(at);
+        m_map.brushSides[static_cast<int>(i)].textureID = int32At(at + 4);
+    }
+}
+
+void MapLoader::readModels(int lump, bool withArray) {
+    const long long n = recordCount(lump, MODEL_BYTES);
+    if (n < 1) throw malformed("the models lump holds no model (the world model is missing)");
+    auto readModel = [&](long long i) {
+        const long long at = recordAt(lump, MODEL_BYTES, i);
+        const Vector3 a = convertPosition(floatAt(at), floatAt(at + 4), floatAt(at + 8));
+        const Vector3 b = convertPosition(floatAt(at + 12), floatAt(at + 16), floatAt(at + 20));
+        Model m;
+        m.min = componentMin(a, b);
+        m.max = componentMax(a, b);
+        m.firstFace = int32At(at + 24);
+        m.numFaces = int32At(at + 28);
+        m.firstBrush = int32At(at + 32);
+        m.numBrushes = int32At(at + 36);
+        return m;
+    };
+    m_map.staticModel = readModel(0);
+    debugAssert(m_map.staticModel.max.y > m_map.staticModel.min.y);
+    debugAssert(m_map.staticModel.max.z > m_map.staticModel.min.z);
+    m_map.models.clear();
+    if (!withArray || n < 2) return;
+    for (long long i = 1; i < n; ++i) {
+        const Model curr = readModel(i);
+        debugAssert(curr.max.y > curr.min.y);
+        debugAssert(curr.max.z > curr.min.z);
+        m_map.models.append(curr);
+    }
+}
+
+void MapLoader::readLightGrid(int lump) {
+    const Vector3& lo = m_map.staticModel.min;
+    const Vector3& hi = m_map.staticModel.max;
+    m_map.lightGridSize = Vector3(std::floor(hi.x / 64) - std::ceil(lo.x / 64) + 1,
+                                  std::floor(hi.y / 128) - std::ceil(lo.y / 128) + 1,
+                                  std::floor(hi.z / 64) - std::ceil(lo.z / 64) + 1);
+    m_map.lightGridCellCount = static_cast<int>(recordCount(lump, LIGHT_GRID_BYTES));
+    const uint8* src = m_data + m_lumps[lump].offset;
+    m_map.lightGridCells.assign(src, src + static_cast<size_t>(m_map.lightGridCellCount) * LIGHT_GRID_BYTES);
+}
+
+void MapLoader::readVisibility46(int lump) {
+    VisData& vis = m_map.visData;
+    vis = VisData();
+    const LumpRange& r = m_lumps[lump];
+    if (r.length == 0) return;
+    if (r.length < 8) throw malformed("the visibility lump has %lld bytes, too few for its header", r.length);
+    const long long clusters = int32At(r.offset);
+    const long long bytesPerCluster = int32At(r.offset + 4);
+    const long long size = clusters * bytesPerCluster;
+    if (clusters < 0 || bytesPerCluster < 0 || size < 1) {
+        throw malformed("the visibility table of %lld clusters by %lld bytes is empty or negative", clusters,
+                        bytesPerCluster);
+    }
+    if (bytesPerCluster * 8 < clusters) {
+        throw malformed("visibility rows of %lld bytes cannot hold %lld clusters", bytesPerCluster, clusters);
+    }
+    if (size > r.length - 8) {
+        throw malformed("the visibility table needs %lld bytes, its lump holds %lld", size, r.length - 8);
+    }
+    vis.clustersCount = static_cast<int>(clusters);
+    vis.bytesPerCluster = static_cast<int>(bytesPerCluster);
+    vis.bitsets.assign(m_data + r.offset + 8, m_data + r.offset + 8 + size);
+}
+
+void MapLoader::readVisibility30(int visLump, int leafLump) {
+    VisData& vis = m_map.visData;
+    vis = VisData();
+    const LumpRange& r = m_lumps[visLump];
+    if (r.length == 0) return;
+    const long long clusters = recordCount(leafLump, LEAF30_BYTES);
+    if (clusters <= 0 || clusters >= MAX_CLUSTERS_30) {
+        throw malformed("a visibility lump with %lld leaves (expected 1 to %d)", clusters, MAX_CLUSTERS_30 - 1);
+    }
+    vis.clustersCount = static_cast<int>(clusters);
+    vis.bytesPerCluster = static_cast<int>((clusters + 7) / 8);
+    vis.bitsets.assign(static_cast<size_t>(clusters) * vis.bytesPerCluster, 0);
+    const uint8* data = m_data + r.offset;
+    for (long long i = 0; i < clusters; ++i) {
+        long long v = int32At(recordAt(leafLump, LEAF30_BYTES, i) + 4);
+        if (v < 0 || v >= r.length) {
+            throw malformed("leaf %lld: visibility offset %lld lies outside the lump of %lld bytes", i, v, r.length);
+        }
+        uint8* row = &vis.bitsets[static_cast<size_t>(i) * vis.bytesPerCluster];
+        long long k = 0;
+        while (k < clusters) {
+            if (v >= r.length) throw malformed("leaf %lld: its visibility runs past the end of the lump", i);
+            if (data[v] != 0) {
+                for (int bit = 0; bit < 8; ++bit, ++k) {
+                    if ((data[v] & (1 << bit)) && k < clusters) row[k >> 3] |= static_cast<uint8>(1 << (k & 7));
+                }
+            } else {
+                ++v;
+                if (v >= r.length) throw malformed("leaf %lld: its visibility runs past the end of the lump", i);
+                k += 8LL * data[v];
+            }
+            ++v;
+        }
+    }
+}
+
+void MapLoader::validate() const {
+    const long long numVertices = m_map.vertices.size();
+    const long long numMeshVertices = m_map.meshVertices.size();
+    const long long numTextures = static_cast<long long>(m_textureNames.size());
+    const long long numFaces = static_cast<long long>(m_faces.size());
+    const long long numPlanes = m_map.planes.size();
+    const long long numNodes = m_map.nodes.size();
+    const long long numLeaves = m_map.leaves.size();
+    const long long numBrushes = m_map.brushes.size();
+
+    long long pieces = 0;
+    for (long long i = 0; i < numFaces; ++i) {
+        const FaceRecord& f = m_faces[static_cast<size_t>(i)];
+        if (f.type < 1 || f.type > 4) continue;
+        if (f.texture < 0 || f.texture >= numTextures) {
+            throw malformed("face %lld: texture %d is not one of the %lld textures", i, f.texture, numTextures);
+        }
+        if (f.lightmap >= m_lightmapCount) {
+            throw malformed("face %lld: light map %d is not one of the %d light maps", i, f.lightmap, m_lightmapCount);
+        }
+        if (f.type == 1 || f.type == 3) {
+            if (!rangeInside(f.firstVertex, f.numVertices, numVertices)) {
+                throw malformed("face %lld: vertices %d (+%d) lie outside the %lld vertices", i, f.firstVertex,
+                                f.numVertices, numVertices);
+            }
+            if (!rangeInside(f.firstMeshVertex, f.numMeshVertices, numMeshVertices)) {
+                throw malformed("face %lld: mesh vertices %d (+%d) lie outside the %lld mesh vertices", i,
+                                f.firstMeshVertex, f.numMeshVertices, numMeshVertices);
+            }
+            for (int k = 0; k < f.numMeshVertices; ++k) {
+                const long long m = m_map.meshVertices[f.firstMeshVertex + k];
+                if (m < 0 || f.firstVertex + m >= numVertices) {
+                    throw malformed("face %lld: mesh vertex %lld points outside the %lld vertices", i, m, numVertices);
+                }
+            }
+        } else if (f.type == 2) {
+            if (f.patchWidth < 0 || f.patchHeight < 0 ||
+                !rangeInside(f.firstVertex, static_cast<long long>(f.patchWidth) * f.patchHeight, numVertices)) {
+                throw malformed("face %lld: a %d x %d patch from vertex %d lies outside the %lld vertices", i,
+                                f.patchWidth, f.patchHeight, f.firstVertex, numVertices);
+            }
+            pieces += static_cast<long long>((f.patchWidth - 1) / 2) * ((f.patchHeight - 1) / 2);
+            if (pieces > MAX_PATCH_PIECES) {
+                throw malformed("the patches need more than %lld pieces", MAX_PATCH_PIECES);
+            }
+        }
+    }
+
+    if (numNodes < 1) throw malformed("the node lump is empty");
+    // A tree: each node but the root has exactly one parent (a shared child
+    // would make the trace's walk grow exponentially).
+    std::vector<bool> hasParent(static_cast<size_t>(numNodes), false);
+    for (long long i = 0; i < numNodes; ++i) {
+        const Node& n = m_map.nodes[static_cast<int>(i)];
+        if (n.plane < 0 || n.plane >= numPlanes) {
+            throw malformed("node %lld: plane %d is not one of the %lld planes", i, n.plane, numPlanes);
+        }
+        for (int child : {n.front, n.back}) {
+            // Children come after their parent, so every walk down ends.
+            if (child >= 0 ? (child <= i || child >= numNodes) : (-(static_cast<long long>(child) + 1) >= numLeaves)) {
+                throw malformed("node %lld: child %d is neither a later node nor one of the %lld leaves", i, child,
+                                numLeaves);
+            }
+            if (child >= 0) {
+                if (hasParent[static_cast<size_t>(child)]) {
+                    throw malformed("node %d is the child of more than one node", child);
+                }
+                hasParent[static_cast<size_t>(child)] = true;
+            }
+        }
+    }
+
+    for (long long i = 0; i < numLeaves; ++i) {
+        const Leaf& l = m_map.leaves[static_cast<int>(i)];
+        if (!rangeInside(l.firstLeafFace, l.numLeafFaces, m_map.leafFaces.size())) {
+            throw malformed("leaf %lld: leaf faces %d (+%d) lie outside the %d leaf faces", i, l.firstLeafFace,
+                            l.numLeafFaces, m_map.leafFaces.size());
+        }
+        if (!rangeInside(l.firstLeafBrush, l.numLeafBrushes, m_map.leafBrushes.size())) {
+            throw malformed("leaf %lld: leaf brushes %d (+%d) lie outside the %d leaf brushes", i, l.firstLeafBrush,
+                            l.numLeafBrushes, m_map.leafBrushes.size());
+        }
+    }
+    for (int i = 0; i < m_map.leafFaces.size(); ++i) {
+        if (m_map.leafFaces[i] < 0 || m_map.leafFaces[i] >= numFaces) {
+            throw malformed("leaf face %d: face %d is not one of the %lld faces", i, m_map.leafFaces[i], numFaces);
+        }
+    }
+    for (int i = 0; i < m_map.leafBrushes.size(); ++i) {
+        if (m_map.leafBrushes[i] < 0 || m_map.leafBrushes[i] >= numBrushes) {
+            throw malformed("leaf brush %d: brush %d is not one of the %lld brushes", i, m_map.leafBrushes[i],
+                            numBrushes);
+        }
+    }
+    for (long long i = 0; i < numBrushes; ++i) {
+        const Brush& b = m_map.brushes[static_cast<int>(i)];
+        if (!rangeInside(b.firstBrushSide, b.numBrushSides, m_map.brushSides.size())) {
+            throw malformed("brush %lld: sides %d (+%d) lie outside the %d brush sides", i, b.firstBrushSide,
+                            b.numBrushSides, m_map.brushSides.size());
+        }
+        if (b.textureID < 0 || b.textureID >= numTextures) {
+            throw malformed("brush %lld: texture %d is not one of the %lld textures", i, b.textureID, numTextures);
+        }
+    }
+    for (int i = 0; i < m_map.brushSides.size(); ++i) {
+        const int p = m_map.brushSides[i].plane;
+        if (p < 0 || p >= numPlanes) {
+            throw malformed("brush side %d: plane %d is not one of the %lld planes", i, p, numPlanes);
+        }
+    }
+    for (int i = 0; i < m_map.models.size(); ++i) {
+        const Model& m = m_map.models[i];
+        if (!rangeInside(m.firstFace, m.numFaces, numFaces) || !rangeInside(m.firstBrush, m.numBrushes, numBrushes)) {
+            throw malformed("model %d: faces %d (+%d) or brushes %d (+%d) lie outside the %lld faces and %lld brushes",
+                            i + 1, m.firstFace, m.numFaces, m.firstBrush, m.numBrushes, numFaces, numBrushes);
+        }
+    }
+}
+
+void MapLoader::buildFaceSets() {
+    m_map.faceArray.resize(static_cast<int>(m_faces.size()));
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        const FaceRecord& f = m_faces[i];
+        FaceSet* set = nullptr;
+        if (f.type == 2) {
+            Patch* patch = new Patch();
+            const int w = f.patchWidth, h = f.patchHeight;
+            const int n = (w - 1) / 2, m = (h - 1) / 2;
+            if (n > 0 && m > 0) {
+                patch->bezier.resize(n * m);
+                for (int j = 0; j < m; ++j) {
+                    for (int k = 0; k < n; ++k) {
+                        Bezier& piece = patch->bezier[k + n * j];
+                        for (int l = 0; l < 3; ++l) {
+                            for (int c = 0; c < 3; ++c) {
+                                piece.controls[3 * l + c] =
+                                    m_map.vertices[f.firstVertex + 2 * j * w + 2 * k + l * w + c];
+                            }
+                        }
+                        piece.tessellate(PATCH_TESSELLATION);
+                    }
+                }
+            }
+            set = patch;
+        } else if (f.type == 4) {
+            set = new Billboard();
+        } else if (f.type == 1 || f.type == 3) {
+            Mesh* mesh = new Mesh();
+            mesh->firstVertex = f.firstVertex;
+            mesh->numVertices = f.numVertices;
+            mesh->firstMeshVertex = f.firstMeshVertex;
+            mesh->numMeshVertices = f.numMeshVertices;
+            set = mesh;
+        }
+        if (set) {
+            set->textureID = f.texture;
+            set->lightmapID = f.lightmap;
+        }
+        m_map.faceArray[static_cast<int>(i)] = set;
+    }
+}
+
+void MapLoader::loadTextures() {
+    m_map.textures.resize(static_cast<int>(m_textureNames.size()));
+    if (!m_map.makeTextures) return;
+    for (size_t i = 0; i < m_textureNames.size(); ++i) {
+        const std::string base = m_directory + m_textureNames[i];
+        std::string path;
+        if (fileExists(base + ".jpg")) {
+            path = base + ".jpg";
+        } else if (fileExists(base + ".tga")) {
+            path = base + ".tga";
+        } else {
+            Log::common()->printf("Texture missing: \"%s\"\n", base.c_str());
+            continue;
+        }
+        try {
+            m_map.textures[static_cast<int>(i)] = Texture::fromFile(path, TextureFormat::AUTO, Texture::TILE,
+                                                                    Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
+        } catch (const std::exception&) {
+            Log::common()->printf("Error loading: \"%s\"\n", base.c_str());
+        }
+    }
+}
+
+void MapLoader::makeLightmaps() {
+    m_map.lightmaps.resize(m_lightmapCount);
+    if (!m_map.makeTextures) return;
+    for (int i = 0; i < m_lightmapCount; ++i) {
+        m_map.lightmaps[i] = Texture::fromMemory("Light map", &m_map.lightmapData[static_cast<size_t>(i) * LIGHTMAP_BYTES],
+                                                 TextureFormat::RGB8, LIGHTMAP_SIZE, LIGHTMAP_SIZE, TextureFormat::RGB8,
+                                                 Texture::CLAMP, Texture::TRILINEAR_MIPMAP, Texture::DIM_2D);
+    }
+}
+
+bool Map::load(const std::string& directory, const std::string& fileName) {
+    const std::string path = directory + "maps/" + fileName;
+    if (!fileExists(path)) return false;
+    std::unique_ptr<BinaryInput> input;
+    try {
+        input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false));
+    } catch (const std::exception& e) {
+        Log::common()->printf("Level \"%s\" refused: %s\n", path.c_str(), e.what());
+        return false;
+    }
+    return loadFromMemory(input->getCArray(), static_cast<size_t>(input->getLength()), directory, path);
+}
+
+bool Map::loadFromMemory(const uint8* data, size_t size, const std::string& directory, const std::string& sourceName) {
+    clearAll();
+    if (data == nullptr) size = 0;
+    // Offsets and lengths in the file are int32: larger images cannot be valid.
+    if (size > static_cast<size_t>(std::numeric_limits<int32>::max())) {
+        Log::common()->printf("Level \"%s\" refused: the file is larger than 2 GB\n", sourceName.c_str());
+        return false;
+    }
+    MapLoader loader(*this, data, size, directory);
+    try {
+        if (loader.run() != 0) {
+            clearAll();
+            return false;
+        }
+    } catch (const Malformed& m) {
+        clearAll();
+        Log::common()->printf("Level \"%s\" refused: %s\n", sourceName.c_str(), m.what.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace BSPMAP

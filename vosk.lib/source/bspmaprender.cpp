@@ -1,0 +1,212 @@
+// Drawing a BSPMAP::Map with raw OpenGL: leaf and cluster visibility,
+// frustum culling by leaf boxes, base texture on unit 0 and light map on
+// unit 1, translucent faces in a second pass. Every GL state change happens
+// inside pushed attribute scopes, so the render device's state survives.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "G3D/CoordinateFrame.h"
+#include "G3D/GCamera.h"
+#include "G3D/Plane.h"
+#include "G3D/RenderDevice.h"
+#include "G3D/Texture.h"
+#include "G3D/TextureFormat.h"
+#include "vosk/q3map/bspmap.h"
+
+using namespace G3D;
+
+namespace BSPMAP {
+
+namespace {
+
+// Server attribute groups pushed around the map (every classic group).
+const GLbitfield ALL_SERVER_ATTRIBUTES = 0xFFFFF;
+// Alpha below this is cut from translucent faces.
+const float ALPHA_CUTOFF = 0.2f;
+
+}  // namespace
+
+void Mesh::render(Map* map) {
+    if (numMeshVertices <= 0) return;
+    const Vertex* base = map->vertices.getCArray() + firstVertex;
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &base->position);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->textureCoord);
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->lightmapCoord);
+    glDrawElements(GL_TRIANGLES, numMeshVertices, GL_UNSIGNED_INT, map->meshVertices.getCArray() + firstMeshVertex);
+}
+
+void Patch::render(Map*) {
+    for (int b = 0; b < bezier.size(); ++b) {
+        const Bezier& piece = bezier[b];
+        if (piece.trianglesPerRow.size() == 0) continue;
+        const Vertex* base = piece.vertices.getCArray();
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &base->position);
+        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->textureCoord);
+        glClientActiveTextureARB(GL_TEXTURE1_ARB);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->lightmapCoord);
+        // Strip starts from the stored offsets (valid for copies as well).
+        const void* strips[PATCH_TESSELLATION * 4];
+        const int rows = piece.rowIndexes.size();
+        const void** starts = strips;
+        std::vector<const void*> many;
+        if (rows > static_cast<int>(sizeof(strips) / sizeof(strips[0]))) {
+            many.resize(static_cast<size_t>(rows));
+            starts = many.data();
+        }
+        for (int r = 0; r < rows; ++r) starts[r] = piece.indices.getCArray() + piece.rowIndexes[r];
+        glMultiDrawElementsEXT(GL_TRIANGLE_STRIP, piece.trianglesPerRow.getCArray(), GL_UNSIGNED_INT, starts, rows);
+    }
+}
+
+bool Map::addToGather(int faceIndex, const Vector3& look, const Vector3& position, Array<FaceSet*>& opaque,
+                      Array<FaceSet*>& translucent) {
+    FaceSet* set = faceArray[faceIndex];
+    if (set == nullptr) return false;
+    const TextureRef& base = textures[set->textureID];
+    if (set->lightmapID < 0 && base.isNull()) return false;
+    set->updateSortKey(this, look, position);
+    if (base.isNull() || base->opaque()) {
+        opaque.append(set);
+    } else {
+        translucent.append(set);
+    }
+    return true;
+}
+
+void Map::gather(RenderDevice* renderDevice, const GCamera& camera, Array<FaceSet*>& opaque,
+                 Array<FaceSet*>& translucent) {
+    const CoordinateFrame& frame = camera.getCoordinateFrame();
+    const int cameraLeaf = findLeaf(frame.translation);
+    const int cameraCluster = cameraLeaf >= 0 ? leaves[cameraLeaf].cluster : -1;
+    Array<G3D::Plane> clip;
+    camera.getClipPlanes(renderDevice->getViewport(), clip);
+    drawnFaces.clear();
+    const Vector3 position = frame.translation;
+    const Vector3 look = frame.lookVector();
+
+    if (m_version == 30) {
+        // Version-30 leaves list no faces: every face is a candidate.
+        for (int f = 0; f < faceArray.size(); ++f) {
+            drawnFaces.set(f);
+            addToGather(f, look, position, opaque, translucent);
+        }
+        return;
+    }
+
+    for (int l = 0; l < leaves.size(); ++l) {
+        const Leaf& leaf = leaves[l];
+        // Leaves outside every cluster hold nothing to draw.
+        if (leaf.cluster < 0) continue;
+        if (!isClusterVisible(cameraCluster, leaf.cluster)) continue;
+        if (leaf.box.culledBy(clip)) continue;
+        for (int k = leaf.firstLeafFace + leaf.numLeafFaces - 1; k >= leaf.firstLeafFace; --k) {
+            const int face = leafFaces[k];
+            if (drawnFaces.test(face)) continue;
+            drawnFaces.set(face);
+            addToGather(face, look, position, opaque, translucent);
+        }
+    }
+    for (int m = 0; m < models.size(); ++m) {
+        const Model& model = models[m];
+        for (int f = model.firstFace; f < model.firstFace + model.numFaces; ++f) {
+            addToGather(f, look, position, opaque, translucent);
+        }
+    }
+}
+
+void Map::renderFaceArray(const Array<FaceSet*>& faces) {
+    glPushAttrib(ALL_SERVER_ATTRIBUTES);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    int lastTexture = -1, lastLightmap = -1;
+    bool lastWasWhite = false;
+    for (int i = 0; i < faces.size(); ++i) {
+        FaceSet* set = faces[i];
+        const TextureRef& base = textures[set->textureID];
+        // A light-mapped face without its base texture is drawn on white
+        // rather than on whatever unit 0 held before.
+        const bool wantWhite = base.isNull() && set->lightmapID >= 0 && whiteTexture.notNull();
+        if (set->textureID != lastTexture || wantWhite != lastWasWhite) {
+            glActiveTextureARB(GL_TEXTURE0_ARB);
+            const TextureRef& bind = base.notNull() ? base : (wantWhite ? whiteTexture : base);
+            if (bind.notNull()) {
+                glEnable(GL_TEXTURE_2D);
+                glClientActiveTextureARB(GL_TEXTURE0_ARB);
+                glBindTexture(GL_TEXTURE_2D, bind->openGLID());
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            }
+            lastTexture = set->textureID;
+            lastWasWhite = wantWhite;
+        }
+        if (set->lightmapID != lastLightmap) {
+            glActiveTextureARB(GL_TEXTURE1_ARB);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+            glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_TEXTURE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+            glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2.0f);
+            glEnable(GL_TEXTURE_2D);
+            const TextureRef& lightmap = set->lightmapID >= 0 ? lightmaps[set->lightmapID] : defaultLightmap;
+            if (lightmap.notNull()) glBindTexture(GL_TEXTURE_2D, lightmap->openGLID());
+            lastLightmap = set->lightmapID;
+        }
+        set->render(this);
+    }
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void Map::render(RenderDevice* renderDevice, const GCamera& camera) {
+    if (whiteTexture.isNull() && makeTextures) {
+        const uint8 white[3] = {255, 255, 255};
+        whiteTexture = Texture::fromMemory("White", white, TextureFormat::RGB8, 1, 1, TextureFormat::RGB8,
+                                           Texture::CLAMP, Texture::NO_INTERPOLATION, Texture::DIM_2D);
+    }
+    Array<FaceSet*> opaqueFaceArray, translucentFaceArray;
+    gather(renderDevice, camera, opaqueFaceArray, translucentFaceArray);
+
+    glPushAttrib(ALL_SERVER_ATTRIBUTES);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+
+    glCullFace(GL_FRONT);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glEnableClientState(GL_VERTEX_ARRAY);
+
+    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+
+    glColor4f(1, 1, 1, 1);
+    renderFaceArray(opaqueFaceArray);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glAlphaFunc(GL_GREATER, ALPHA_CUTOFF);
+    glEnable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+
+    glColor4f(1, 1, 1, 1);
+    renderFaceArray(translucentFaceArray);
+
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void Map::resetLights() const {
+    for (int i = 1; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    glEnable(GL_LIGHT0);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180);
+    glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, 0);
+}
+
+}  // namespace BSPMAP

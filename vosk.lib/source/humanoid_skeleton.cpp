@@ -1,0 +1,689 @@
+// Skeleton and motion file readers (ASF, BVH, AMC).
+#include "vosk/humanoid_skeleton.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "G3D/TextInput.h"
+#include "G3D/debugAssert.h"
+
+using namespace G3D;
+
+namespace vosk {
+
+SkeletonFileError::SkeletonFileError(const std::string& fileName, int line, const std::string& reason)
+    : std::runtime_error(fileName + ":" + std::to_string(line) + ": " + reason),
+      m_fileName(fileName),
+      m_line(line),
+      m_reason(reason) {}
+
+int SkeletonDescription::findBone(const std::string& boneName) const {
+    // A later bone of the same name replaces the earlier one in the name table.
+    for (int i = bones.size() - 1; i >= 0; --i) {
+        if (bones[i].name == boneName) return i;
+    }
+    return -1;
+}
+
+MotionChannels MotionChannels::fromSkeleton(const SkeletonDescription& skeleton) {
+    MotionChannels channels;
+    channels.root.name = "root";
+    channels.root.order = skeleton.rootOrder;
+    channels.root.rotation = skeleton.rootFrame.rotation;
+    for (int i = 0; i < skeleton.bones.size(); ++i) {
+        const SkeletonBone& bone = skeleton.bones[i];
+        Node node;
+        node.name = bone.name;
+        node.order = bone.order;
+        node.rotation = bone.rotation;
+        channels.byName.set(bone.name, node);
+        channels.byId.set(bone.id, node);
+    }
+    return channels;
+}
+
+namespace {
+
+// The integer part of a number read from a file, clamped to int.
+int integerPart(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+std::unique_ptr<TextInput> openSource(const SkeletonSource& source) {
+    TextInput::Options options;
+    options.cppComments = false;
+    options.cComments = true;
+    options.otherCommentCharacter = '#';
+    options.signedNumbers = true;
+    if (source.isFile) {
+        return std::unique_ptr<TextInput>(new TextInput(source.name, options));
+    }
+    return std::unique_ptr<TextInput>(new TextInput(TextInput::FROM_STRING, source.text, options));
+}
+
+const Vector3& unitAxis(int axis) {
+    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    return axes[axis];
+}
+
+// The steps shared by every reader: the open text, the file name for
+// messages, and the tokenizing words of the file formats.
+class Reader {
+public:
+    Reader(const SkeletonSource& source) : m_input(openSource(source)), ti(*m_input), file(source.name) {}
+
+private:
+    std::unique_ptr<TextInput> m_input;
+
+public:
+    TextInput& ti;
+    std::string file;
+
+    [[noreturn]] void fail(int line, const std::string& reason) const {
+        throw SkeletonFileError(file, line, reason);
+    }
+
+    bool atEnd() { return ti.peek().type() == Token::END; }
+
+    // Reads tokens up to the next ':' and returns the word after it.
+    std::string readBlockName(const std::string& expected) {
+        while (true) {
+            Token t = ti.read();
+            if (t.type() == Token::END) {
+                fail(t.line(), "the text ends before the block \":" + expected + "\"");
+            }
+            if (t.type() == Token::SYMBOL && t.string() == ":") break;
+        }
+        return ti.readSymbol();
+    }
+
+    Vector3 readVector3() {
+        const double x = ti.readNumber();
+        const double y = ti.readNumber();
+        const double z = ti.readNumber();
+        return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    }
+};
+
+// --- ASF -------------------------------------------------------------------
+
+class ASFReader : public Reader {
+public:
+    ASFReader(const SkeletonSource& source, bool allowSlide) : Reader(source), m_allowSlide(allowSlide) {}
+
+    SkeletonDescription read() {
+        std::string blockName = readBlockName("version");
+        debugAssert(blockName == "version");
+        ti.readNumber();
+
+        blockName = readBlockName("name");
+        debugAssert(blockName == "name");
+        desc.name = ti.readSymbol();
+
+        blockName = readBlockName("units");
+        debugAssert(blockName == "units");
+        ti.readSymbol("mass");
+        ti.readNumber();
+        ti.readSymbol("length");
+        ti.readNumber();
+        ti.readSymbol("angle");
+        // Any unit word but "deg" leaves the numbers as radians.
+        const double angleFactor = (ti.readSymbol() == "deg") ? SkeletonFiles::DEGREES : 1.0;
+
+        blockName = readBlockName("documentation");
+        debugAssert(blockName == "documentation");
+
+        blockName = readBlockName("root");
+        debugAssert(blockName == "root");
+        readRoot(angleFactor);
+
+        blockName = readBlockName("bonedata");
+        debugAssert(blockName == "bonedata");
+        while (ti.peek().type() == Token::SYMBOL && ti.peek().string() == "begin") {
+            desc.bones.append(readBone(angleFactor));
+        }
+
+        readHierarchy();
+        linkAndPlace();
+        return desc;
+    }
+
+private:
+    bool m_allowSlide;
+    SkeletonDescription desc;
+    // The line of the hierarchy entry of each parent (ROOT_PARENT for the root).
+    Table<int, int> m_entryLine;
+
+    void readOrder(Array<int>& order) {
+        ti.readSymbol("order");
+        while (true) {
+            Token t = ti.read();
+            const std::string& s = t.string();
+            int code = -1;
+            if (t.type() == Token::SYMBOL) {
+                if (s.size() >= 2 && (s[0] == 'R' || s[0] == 'T') && s[1] >= 'X' && s[1] <= 'Z') {
+                    code = (s[0] == 'R' ? 0 : 3) + (s[1] - 'X');
+                } else if (m_allowSlide && !s.empty() && s[0] == 'L') {
+                    code = CHANNEL_SLIDE;
+                }
+            }
+            if (code < 0) {
+                ti.push(t);
+                return;
+            }
+            order.append(code);
+        }
+    }
+
+    void readRoot(double angleFactor) {
+        readOrder(desc.rootOrder);
+        ti.readSymbol("axis");
+        ti.readSymbol();  // the root's axis order; the composition follows "order"
+        ti.readSymbol("position");
+        const Vector3 position = readVector3();
+        ti.readSymbol("orientation");
+        const Vector3 o = readVector3() * static_cast<float>(angleFactor);
+        Matrix3 rotation = Matrix3::identity();
+        for (int i = 0; i < desc.rootOrder.size(); ++i) {
+            const int code = desc.rootOrder[i];
+            if (code >= 0 && code <= 2) {
+                rotation = Matrix3::fromAxisAngle(unitAxis(code), o[code]) * rotation;
+            }
+        }
+        desc.rootFrame = CoordinateFrame(rotation, position);
+    }
+
+    void readDof(SkeletonBone* bone) {
+        while (true) {
+            Token t = ti.read();
+            const std::string& s = t.string();
+            const bool rotationOrTranslation = t.type() == Token::SYMBOL && s.size() >= 2 &&
+                                               (s[0] == 'r' || s[0] == 't') && s[1] >= 'x' && s[1] <= 'z';
+            const bool slide = m_allowSlide && t.type() == Token::SYMBOL && s == "l";
+            if (!rotationOrTranslation && !slide) {
+                ti.push(t);
+                return;
+            }
+            if (slide) {
+                bone->order.append(CHANNEL_SLIDE);
+                continue;
+            }
+            if (m_allowSlide) {
+                debugAssertM(t.string()[0] == 'r' || t.string()[0] == 'l',
+                             "ASF only has rotation (r) and sliding (l) joints");
+            } else {
+                debugAssertM(t.string()[0] == 'r', "Humanoid only support rotations joints");
+            }
+            const int axis = s[1] - 'x';
+            bone->limit.free[axis] = 1;
+            bone->order.append(axis);
+        }
+    }
+
+    void readLimits(SkeletonBone* bone, double angleFactor) {
+        const int slideIndex = bone->order.findIndex(CHANNEL_SLIDE);
+        int axisIndex = 0;
+        for (int pair = 0;; ++pair) {
+            Token t = ti.read();
+            if (!(t.type() == Token::SYMBOL && t.string() == "(")) {
+                ti.push(t);
+                return;
+            }
+            const double low = ti.readNumber();
+            const double high = ti.readNumber();
+            if (pair == slideIndex) {
+                // The slide's pair is a length, kept exactly as written.
+                bone->limit.slideLo = static_cast<float>(low);
+                bone->limit.slideHi = static_cast<float>(high);
+            } else {
+                while (axisIndex < 3 && bone->limit.free[axisIndex] == 0) ++axisIndex;
+                if (axisIndex >= 3) {
+                    fail(t.line(), "bone '" + bone->name + "' has more \"limits\" pairs than free axes");
+                }
+                bone->limit.lo[axisIndex] = static_cast<float>(low * angleFactor);
+                bone->limit.hi[axisIndex] = static_cast<float>(high * angleFactor);
+                ++axisIndex;
+            }
+            ti.readSymbol(")");
+        }
+    }
+
+    SkeletonBone readBone(double angleFactor) {
+        ti.readSymbol("begin");
+        SkeletonBone result;
+        SkeletonBone* bone = &result;
+        std::string key = ti.readSymbol();
+        while (key != "end") {
+            if (key == "id") {
+                bone->id = integerPart(ti.readNumber());
+            } else if (key == "name") {
+                bone->name = ti.readSymbol();
+            } else if (key == "direction") {
+                bone->direction = readVector3().direction();
+            } else if (key == "length") {
+                bone->length = static_cast<float>(ti.readNumber() / SkeletonFiles::LENGTH_DIVISOR);
+                debugAssert(bone->length > 0);
+            } else if (key == "axis") {
+                const Vector3 a = readVector3() * static_cast<float>(angleFactor);
+                bone->rotation = Matrix3::fromEulerAnglesZYX(a.z, a.y, a.x);
+                ti.readSymbol();  // the axis order: the composition is always z, y, x
+            } else if (key == "dof") {
+                readDof(bone);
+            } else if (key == "limits") {
+                readLimits(bone, angleFactor);
+            } else {
+                debugAssertM(false, "Unknown symbol: '" + key + "'");
+            }
+            key = ti.readSymbol();
+        }
+        return result;
+    }
+
+    struct HierarchyLine {
+        Array<std::string> children;
+        int line = 0;
+    };
+
+    Table<std::string, HierarchyLine> m_hierarchy;
+
+    void readHierarchy() {
+        const std::string blockName = readBlockName("hierarchy");
+        debugAssert(blockName == "hierarchy");
+        ti.readSymbol("begin");
+        Token t = peekHierarchyLine();
+        while (t.string() != "end") {
+            const Token parent = ti.read();
+            HierarchyLine entry;
+            entry.line = parent.line();
+            while (ti.peek().line() == parent.line() && ti.peek().type() != Token::END) {
+                entry.children.append(ti.readSymbol());
+            }
+            m_hierarchy.set(parent.string(), entry);
+            t = peekHierarchyLine();
+        }
+    }
+
+    Token peekHierarchyLine() {
+        Token t = ti.peek();
+        if (t.type() == Token::END) {
+            fail(t.line(), "the text ends inside the hierarchy (no \"end\")");
+        }
+        debugAssert(t.type() == Token::SYMBOL);
+        return t;
+    }
+
+    int boneNamed(const std::string& name, int line) const {
+        const int index = desc.findBone(name);
+        if (index < 0) fail(line, "the hierarchy names an unknown bone '" + name + "'");
+        return index;
+    }
+
+    void linkAndPlace() {
+        for (Table<std::string, HierarchyLine>::Iterator it = m_hierarchy.begin(); it != m_hierarchy.end(); ++it) {
+            const int parent = (it->key == "root") ? SkeletonBone::ROOT_PARENT : boneNamed(it->key, it->value.line);
+            Array<int> children;
+            for (int i = 0; i < it->value.children.size(); ++i) {
+                const int child = boneNamed(it->value.children[i], it->value.line);
+                children.append(child);
+                desc.bones[child].parent = parent;
+            }
+            m_entryLine.set(parent, it->value.line);
+            if (parent == SkeletonBone::ROOT_PARENT) {
+                desc.rootChildren = children;
+            } else {
+                desc.bones[parent].children = children;
+            }
+        }
+        placeBones(desc, m_entryLine, *this);
+    }
+
+public:
+    // Sets start and offset of every bone below the root, refusing a hierarchy
+    // in which a bone is its own ancestor or which is deeper than MAX_DEPTH.
+    static void placeBones(SkeletonDescription& d, const Table<int, int>& entryLine, const Reader& reader) {
+        enum { UNSEEN, ON_PATH, DONE };
+        Array<int> state;
+        state.resize(d.bones.size());
+        struct Frame {
+            int node;  // bone index, or ROOT_PARENT
+            int next;  // next child to visit
+        };
+        Array<Frame> path;
+        path.append(Frame{SkeletonBone::ROOT_PARENT, 0});
+        while (path.size() > 0) {
+            Frame& top = path.last();
+            const Array<int>& children =
+                (top.node == SkeletonBone::ROOT_PARENT) ? d.rootChildren : d.bones[top.node].children;
+            if (top.next >= children.size()) {
+                if (top.node >= 0) state[top.node] = DONE;
+                path.pop();
+                continue;
+            }
+            const int child = children[top.next++];
+            Vector3 childOffset(0, 0, 0);
+            Vector3 childStart = d.rootFrame.translation;
+            if (top.node != SkeletonBone::ROOT_PARENT) {
+                const SkeletonBone& b = d.bones[top.node];
+                childOffset = b.direction * b.length;
+                childStart = b.start + childOffset;
+            }
+            int line = 0;
+            entryLine.get(top.node, line);
+            if (state[child] == ON_PATH) {
+                reader.fail(line, "the hierarchy is cyclic: bone '" + d.bones[child].name + "' is its own ancestor");
+            }
+            if (state[child] == DONE) {
+                // Listed under two parents: placed once, by the first.
+                continue;
+            }
+            if (path.size() > SkeletonFiles::MAX_DEPTH) {
+                reader.fail(line, "the hierarchy is deeper than " + std::to_string(SkeletonFiles::MAX_DEPTH) +
+                                      " bones");
+            }
+            d.bones[child].offset = childOffset;
+            d.bones[child].start = childStart;
+            state[child] = ON_PATH;
+            path.append(Frame{child, 0});
+        }
+    }
+};
+
+// --- BVH hierarchy -----------------------------------------------------------
+
+class BVHReader : public Reader {
+public:
+    explicit BVHReader(const SkeletonSource& source) : Reader(source) {}
+
+    SkeletonDescription read() {
+        ti.readSymbol("HIERARCHY");
+        desc.name = file;
+        ti.readSymbol("ROOT");
+        int counter = 1;
+        SkeletonBone rootBone;
+        rootBone.name = readName();
+        rootBone.id = counter++;
+        rootBone.parent = SkeletonBone::ROOT_PARENT;
+        ti.readSymbol("{");
+        const Vector3 offset = readOffset();
+        desc.rootFrame = CoordinateFrame(Matrix3::identity(), offset);
+        rootBone.start = offset;
+        rootBone.offset = Vector3(0, 0, 0);
+        readChannels(desc.rootOrder);
+        const int rootIndex = desc.bones.size();
+        desc.bones.append(rootBone);
+
+        readJoint(rootIndex, counter, true, 1);
+        readMoreJoints(rootIndex, counter, 1);
+
+        desc.rootChildren.append(rootIndex);
+        setAllFree(desc.bones[rootIndex]);
+        m_entryOrder.append(rootIndex);
+        putInEntryOrder();
+        return desc;
+    }
+
+private:
+    SkeletonDescription desc;
+    // Bone indices in the order the tables receive them (a joint after its children).
+    Array<int> m_entryOrder;
+
+    std::string readName() {
+        const Token t = ti.read();
+        if (t.type() == Token::END) fail(t.line(), "the text ends where a joint name was expected");
+        return t.string();
+    }
+
+    static void setAllFree(SkeletonBone& bone) {
+        bone.limit.free[0] = bone.limit.free[1] = bone.limit.free[2] = 1;
+    }
+
+    Vector3 readOffset() {
+        ti.readSymbol("OFFSET");
+        return readVector3();
+    }
+
+    void readChannels(Array<int>& order) {
+        ti.readSymbol("CHANNELS");
+        const int count = integerPart(ti.readNumber());
+        for (int i = 0; i < count; ++i) {
+            const Token t = ti.read();
+            if (t.type() == Token::END) fail(t.line(), "the text ends inside a CHANNELS list");
+            const std::string& s = t.string();
+            if (s == "Xposition") {
+                order.append(CHANNEL_TRANSLATE_X);
+            } else if (s == "Yposition") {
+                order.append(CHANNEL_TRANSLATE_Y);
+            } else if (s == "Zposition") {
+                order.append(CHANNEL_TRANSLATE_Z);
+            } else if (s == "Xrotation") {
+                order.append(CHANNEL_ROTATE_X);
+            } else if (s == "Yrotation") {
+                order.append(CHANNEL_ROTATE_Y);
+            } else if (s == "Zrotation") {
+                order.append(CHANNEL_ROTATE_Z);
+            } else {
+                debugAssertM(false, "Unknown symbol: '" + t.string() + "'");
+            }
+        }
+    }
+
+    // Reads the joints that follow a first child, up to the closing brace.
+    void readMoreJoints(int parent, int& counter, int depth) {
+        Token t = ti.read();
+        while (t.type() == Token::SYMBOL && t.string() == "JOINT") {
+            ti.push(t);
+            readJoint(parent, counter, false, depth);
+            t = ti.read();
+        }
+        if (t.type() == Token::END) fail(t.line(), "the text ends before the closing '}' of '" + desc.bones[parent].name + "'");
+    }
+
+    void readJoint(int parent, int& counter, bool first, int depth) {
+        ti.readSymbol("JOINT");
+        if (depth > SkeletonFiles::MAX_DEPTH) {
+            fail(ti.peek().line(), "the hierarchy is deeper than " + std::to_string(SkeletonFiles::MAX_DEPTH) + " joints");
+        }
+        SkeletonBone bone;
+        bone.name = readName();
+        bone.id = counter++;
+        ti.readSymbol("{");
+        const int index = desc.bones.size();
+        desc.bones.append(bone);
+
+        const Vector3 offset = readOffset();
+        desc.bones[index].offset = offset;
+        desc.bones[index].start = desc.bones[parent].start + offset;
+        if (first) {
+            // A bone's direction and length come from its first child.
+            desc.bones[parent].length = offset.length();
+            desc.bones[parent].direction = offset.direction();
+        }
+        readChannels(desc.bones[index].order);
+
+        const Token t = ti.read();
+        if (t.type() == Token::SYMBOL && t.string() == "End") {
+            ti.readSymbol("Site");
+            ti.readSymbol("{");
+            const Vector3 end = readOffset();
+            desc.bones[index].length = end.length();
+            desc.bones[index].direction = end.direction();
+            ti.readSymbol("}");
+            ti.readSymbol("}");
+        } else {
+            ti.push(t);
+            readJoint(index, counter, true, depth + 1);
+            readMoreJoints(index, counter, depth + 1);
+        }
+        desc.bones[parent].children.append(index);
+        desc.bones[index].parent = parent;
+        setAllFree(desc.bones[index]);
+        m_entryOrder.append(index);
+    }
+
+    void putInEntryOrder() {
+        Array<int> newIndex;
+        newIndex.resize(desc.bones.size());
+        for (int i = 0; i < m_entryOrder.size(); ++i) newIndex[m_entryOrder[i]] = i;
+        Array<SkeletonBone> bones;
+        for (int i = 0; i < m_entryOrder.size(); ++i) bones.append(desc.bones[m_entryOrder[i]]);
+        for (int i = 0; i < bones.size(); ++i) {
+            SkeletonBone& b = bones[i];
+            if (b.parent >= 0) b.parent = newIndex[b.parent];
+            for (int c = 0; c < b.children.size(); ++c) b.children[c] = newIndex[b.children[c]];
+        }
+        for (int c = 0; c < desc.rootChildren.size(); ++c) desc.rootChildren[c] = newIndex[desc.rootChildren[c]];
+        desc.bones = bones;
+    }
+};
+
+// --- Motions -------------------------------------------------------------------
+
+class MotionReader : public Reader {
+public:
+    MotionReader(const SkeletonSource& source, const MotionChannels& channels)
+        : Reader(source), m_channels(channels) {}
+
+    MotionData readAMC() {
+        MotionData motion;
+        motion.frameTime = SkeletonFiles::AMC_FRAME_TIME;
+        const std::string var = readBlockName("FULLY");
+        debugAssert(var == "FULLY");
+        const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? SkeletonFiles::DEGREES : 1.0;
+
+        while (!atEnd()) {
+            ti.readNumber();  // the frame number
+            SkeletonPose pose;
+            while (!atEnd() && ti.peek().type() != Token::NUMBER) {
+                const Token nameToken = ti.read();
+                const int line = nameToken.line();
+                const std::string boneName = nameToken.string();
+                const bool isRoot = (boneName == "root");
+                const MotionChannels::Node* node =
+                    isRoot ? &m_channels.root : m_channels.byName.getPointer(boneName);
+                if (!node) fail(line, "unknown bone '" + boneName + "'");
+                const Matrix3& C = node->rotation;
+                Matrix3 R = Matrix3::identity();
+                Vector3 T(0, 0, 0);
+                int count = 0;
+                while (ti.peek().line() == line && !atEnd() && count < node->order.size()) {
+                    const double v = ti.readNumber();
+                    const int code = node->order[count++];
+                    if (code >= 0 && code <= 2) {
+                        R = Matrix3::fromAxisAngle(C * unitAxis(code), static_cast<float>(v * angleFactor)) * R;
+                        if (isRoot && code == CHANNEL_ROTATE_Y) pose.yaw = v * angleFactor;
+                    } else if (code >= 3 && code <= 5) {
+                        T[code - 3] = static_cast<float>(v / SkeletonFiles::LENGTH_DIVISOR);
+                    } else {
+                        debugAssertM(false, "Unrecognized degree of freedom in B AMC file.");
+                    }
+                }
+                if (!atEnd() && ti.peek().line() == line && ti.peek().type() == Token::NUMBER) {
+                    // The surplus would be taken for the next frame's number.
+                    fail(line, "more values than channels for '" + boneName + "'");
+                }
+                if (isRoot) {
+                    pose.root = CoordinateFrame(R, T);
+                } else {
+                    pose.rotations.set(boneName, R);
+                }
+            }
+            motion.frames.append(pose);
+            if (motion.frames.size() > SkeletonFiles::MAX_FRAMES) {
+                fail(ti.peek().line(), "more than " + std::to_string(SkeletonFiles::MAX_FRAMES) + " frames");
+            }
+        }
+        return motion;
+    }
+
+    MotionData readBVH() {
+        MotionData motion;
+        const double angleFactor = SkeletonFiles::DEGREES;  // BVH angles are always degrees
+        while (ti.peek().string() != "MOTION") {
+            if (atEnd()) fail(ti.peek().line(), "the text has no MOTION section");
+            ti.read();
+        }
+        const int motionLine = ti.peek().line();
+        ti.readSymbol("MOTION");
+        ti.readSymbol("Frames");
+        ti.readSymbol(":");
+        const int frameCount = integerPart(ti.readNumber());
+        if (frameCount > SkeletonFiles::MAX_FRAMES) {
+            fail(motionLine, "more than " + std::to_string(SkeletonFiles::MAX_FRAMES) + " frames");
+        }
+        ti.readSymbol("Frame");
+        ti.readSymbol("Time");
+        ti.readSymbol(":");
+        motion.frameTime = ti.readNumber();
+        if (!(motion.frameTime > 0) || !std::isfinite(motion.frameTime)) {
+            fail(motionLine, "the Frame Time must be a positive number of seconds");
+        }
+
+        const int boneCount = m_channels.byId.size();
+        Array<const MotionChannels::Node*> nodes;
+        nodes.append(&m_channels.root);
+        for (int id = 1; id <= boneCount; ++id) {
+            const MotionChannels::Node* node = m_channels.byId.getPointer(id);
+            if (!node) fail(motionLine, "the skeleton has no bone of id " + std::to_string(id));
+            nodes.append(node);
+        }
+
+        for (int f = 0; f < frameCount; ++f) {
+            SkeletonPose pose;
+            for (int b = 0; b < nodes.size(); ++b) {
+                const MotionChannels::Node* node = nodes[b];
+                Matrix3 R = Matrix3::identity();
+                Vector3 T(0, 0, 0);
+                for (int i = 0; i < node->order.size(); ++i) {
+                    const double v = ti.readNumber();
+                    const int code = node->order[i];
+                    if (code >= 0 && code <= 2) {
+                        R = R * Matrix3::fromAxisAngle(unitAxis(code), static_cast<float>(v * angleFactor));
+                        if (b == 0 && code == CHANNEL_ROTATE_Y) pose.yaw = v * angleFactor;
+                    } else if (code >= 3 && code <= 5) {
+                        T[code - 3] = static_cast<float>(v);
+                    } else {
+                        debugAssertM(false, "ERROR: Invalid degree of freedom in BVH file");
+                    }
+                }
+                if (b == 0) {
+                    pose.root = CoordinateFrame(R, T);
+                } else {
+                    pose.rotations.set(node->name, R);
+                }
+            }
+            motion.frames.append(pose);
+        }
+        return motion;
+    }
+
+private:
+    const MotionChannels& m_channels;
+};
+
+}  // namespace
+
+SkeletonDescription readASFSkeleton(const SkeletonSource& source, bool allowSlide) {
+    ASFReader reader(source, allowSlide);
+    return reader.read();
+}
+
+SkeletonDescription readBVHSkeleton(const SkeletonSource& source) {
+    BVHReader reader(source);
+    return reader.read();
+}
+
+MotionData readAMCMotion(const SkeletonSource& source, const MotionChannels& channels) {
+    MotionReader reader(source, channels);
+    return reader.readAMC();
+}
+
+MotionData readBVHMotion(const SkeletonSource& source, const MotionChannels& channels) {
+    MotionReader reader(source, channels);
+    return reader.readBVH();
+}
+
+}  // namespace vosk
