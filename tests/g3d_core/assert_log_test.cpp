@@ -73,7 +73,7 @@ TEST(Assertions, HookMayThrow) {
 
 TEST(AssertionsDeathTest, WithoutTerminalTheEnvironmentChoosesTheAction) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Log::setCommonFile(coretest::makeScratchFolder() + "/log.txt");
+    Log::setCommonFile("/dev/null");  // keep the install folder's log.txt untouched
     EXPECT_EXIT(
         {
             noTerminal();
@@ -143,7 +143,7 @@ namespace {
 
 TEST(AssertionsDeathTest, OnATerminalTheUserChoosesAtAPrompt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Log::setCommonFile(coretest::makeScratchFolder() + "/log.txt");
+    Log::setCommonFile("/dev/null");  // keep the install folder's log.txt untouched
     EXPECT_EXIT(answerPromptsAndCountReports("i\ni\ni\n"), ::testing::ExitedWithCode(3), "");
     // Ignore always silences the call site after the first report.
     EXPECT_EXIT(answerPromptsAndCountReports("a\n"), ::testing::ExitedWithCode(1), "");

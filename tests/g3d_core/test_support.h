@@ -2,7 +2,10 @@
 // scratch folder.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,11 +34,24 @@ public:
     std::vector<Failure> failures;
 };
 
-// A fresh folder under the system's temporary folder.
+// A fresh folder under the system's temporary folder, removed when the
+// process that made it exits (not when a forked death-test child does).
 inline std::string makeScratchFolder() {
+    struct Folders {
+        pid_t owner = ::getpid();
+        std::vector<std::string> paths;
+        ~Folders() {
+            if (::getpid() != owner) return;
+            std::error_code ignored;
+            for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
+        }
+    };
+    static Folders folders;
     char pattern[] = "/tmp/g3d_core_test_XXXXXX";
     const char* dir = ::mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
+    if (!dir) std::abort();
+    folders.paths.push_back(dir);
+    return dir;
 }
 
 }  // namespace coretest

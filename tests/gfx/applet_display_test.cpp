@@ -1,1 +1,223 @@
-// Placeholder until the applet tests land.
+// The application frame and the sky with a real window: GApp opens it,
+// GApplet drives frames at 60 per second, Sky fills the background.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include "G3D/Draw.h"
+#include "G3D/GApp.h"
+#include "G3D/GApplet.h"
+#include "G3D/GCamera.h"
+#include "G3D/GImage.h"
+#include "G3D/LightingParameters.h"
+#include "G3D/Rect2D.h"
+#include "G3D/Sphere.h"
+#include "G3D/RenderDevice.h"
+#include "G3D/Sky.h"
+#include "G3D/System.h"
+#include "common/gltest.h"
+
+using namespace G3D;
+
+namespace {
+
+GAppSettings windowSettings() {
+    GAppSettings s;
+    s.window.width = 320;
+    s.window.height = 240;
+    s.window.fsaaSamples = 4;  // Xvfb has no such visual: falls back
+    s.writeLicenseFile = false;
+    s.logFilename = "gfx-display-log.txt";
+    return s;
+}
+
+struct Recorder : public GApplet {
+    std::vector<std::string> phases;
+    std::vector<double> waits;
+    int frames = 0;
+    int framesWanted;
+    Color4 centreSeen;
+    Recorder(GApp* a, int n) : GApplet(a), framesWanted(n) {}
+    void onInit() override { phases.push_back("init"); }
+    void onUserInput(UserInput*) override { phases.push_back("input"); }
+    void onNetwork() override { phases.push_back("network"); }
+    void onSimulation(RealTime, SimTime, SimTime) override { phases.push_back("simulation"); }
+    void onLogic() override { phases.push_back("logic"); }
+    void onWait(RealTime t, RealTime d) override {
+        phases.push_back("wait");
+        waits.push_back(d - t);
+        GApplet::onWait(t, d);
+    }
+    void onGraphics(RenderDevice* rd) override {
+        phases.push_back("graphics");
+        // The state is pushed around this hook; leave something changed.
+        rd->setDepthWrite(false);
+        rd->setColorClearValue(Color4(0, 1, 0, 1));
+        rd->clear();
+        centreSeen = rd->readPixel(rd->width() / 2, rd->height() / 2);
+        if (++frames == framesWanted) endApplet = true;
+    }
+    void onCleanup() override { phases.push_back("cleanup"); }
+};
+
+std::unique_ptr<GApp> openApp() {
+    try {
+        return std::unique_ptr<GApp>(new GApp(windowSettings()));
+    } catch (const std::exception& e) {
+        return nullptr;
+    }
+}
+
+TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
+    std::unique_ptr<GApp> app = openApp();
+    if (!app) GTEST_SKIP() << "no display";
+    ASSERT_NE(nullptr, app->renderDevice);
+    EXPECT_EQ(320, app->window()->width());
+    Recorder r(app.get(), 30);
+    double start = System::time();
+    r.run();
+    double elapsed = System::time() - start;
+    ASSERT_EQ(30, r.frames);
+    const std::vector<std::string> one = {"input", "network", "simulation", "logic", "wait", "graphics"};
+    ASSERT_EQ(2 + 30 * one.size(), r.phases.size());
+    EXPECT_EQ("init", r.phases.front());
+    EXPECT_EQ("cleanup", r.phases.back());
+    for (size_t f = 0; f < 30; ++f) {
+        for (size_t p = 0; p < one.size(); ++p) EXPECT_EQ(one[p], r.phases[1 + f * one.size() + p]);
+    }
+    // 30 frames at 60 per second: about half a second (never much less).
+    EXPECT_GE(elapsed, 29.0 / 60.0);
+    EXPECT_LT(elapsed, 3.0);
+    EXPECT_NEAR(60.0, app->graphicsWatch.smoothFPS(), 10.0);
+    EXPECT_TRUE(gltest::colorsNear(Color4(0, 1, 0, 1), r.centreSeen));
+    // popState after onGraphics restored the default.
+    EXPECT_TRUE(app->renderDevice->depthWrite());
+    EXPECT_EQ(0, app->renderDevice->stateStackDepth());
+}
+
+// Writes a size x size face image of one colour.
+void writeFace(const std::string& name, const Color3& c, int size = 8) {
+    GImage im(size, size, 3);
+    for (int i = 0; i < size * size; ++i) {
+        im.byte()[3 * i] = uint8(c.r * 255);
+        im.byte()[3 * i + 1] = uint8(c.g * 255);
+        im.byte()[3 * i + 2] = uint8(c.b * 255);
+    }
+    im.save(name);
+}
+
+class SkyDrawing : public gltest::GLTest {};
+
+TEST_F(SkyDrawing, SkyFillsTheBackgroundWithTheFaceInView) {
+    const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
+    const Color3 colour[6] = {Color3(1, 0, 0), Color3(0, 1, 0), Color3(0, 0, 1),
+                              Color3(1, 1, 0), Color3(0, 1, 1), Color3(1, 0, 1)};
+    for (int f = 0; f < 6; ++f) writeFace(std::string("testsky_") + suffix[f] + ".png", colour[f]);
+    SkyRef sky = Sky::create(rd(), "", "testsky_*.png", false);
+    ASSERT_TRUE(sky.notNull());
+    EXPECT_EQ(Texture::DIM_CUBE_MAP, sky->getEnvironmentMap()->dimension());
+
+    LightingParameters lighting(toSeconds(10, 0, 0, AM));
+    lighting.skyAmbient = Color3(1, 1, 1);
+    struct View {
+        Vector3 target;
+        int face;
+    };
+    const View views[] = {{Vector3(0, 0, -1), 5}, {Vector3(0, 0, 1), 4}, {Vector3(1, 0, 0), 0},
+                          {Vector3(-1, 0, 0), 1}, {Vector3(0, 1, 0.001f), 2}, {Vector3(0, -1, 0.001f), 3}};
+    for (const View& v : views) {
+        SCOPED_TRACE(suffix[v.face]);
+        GCamera cam;
+        CoordinateFrame frame(Vector3(3, 4, 5));  // the sky ignores the position
+        frame.lookAt(frame.translation + v.target);
+        cam.setCoordinateFrame(frame);
+        rd()->setColorClearValue(Color4(0, 0, 0, 1));
+        rd()->clear();
+        rd()->setProjectionAndCameraMatrix(cam);
+        sky->render(rd(), lighting);
+        for (int y : {5, 128, 250}) {
+            for (int x : {5, 128, 250}) EXPECT_TRUE(gltest::pixelNear(rd(), x, y, colour[v.face]));
+        }
+    }
+    // The sky colour multiplies the faces.
+    lighting.skyAmbient = Color3(0.5f, 0.5f, 0.5f);
+    GCamera cam;
+    rd()->setProjectionAndCameraMatrix(cam);
+    sky->render(rd(), lighting);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 128, Color3(0.5f, 0, 0.5f)));
+    // Depth was neither tested nor written.
+    float depth = 0;
+    glReadPixels(128, 128, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_EQ(1.0f, depth);
+    for (int f = 0; f < 6; ++f) std::remove((std::string("testsky_") + suffix[f] + ".png").c_str());
+}
+
+TEST_F(SkyDrawing, UpFaceTopPointsTowardsFront) {
+    // The "up" image: top half red, bottom half blue. Looking up with the
+    // front (-z) at the top of the view shows red at the top.
+    const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
+    for (int f = 0; f < 6; ++f) writeFace(std::string("orient_") + suffix[f] + ".png", Color3(0, 0, 0));
+    GImage up(8, 8, 3);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8* p = up.byte() + (y * 8 + x) * 3;
+            p[0] = y < 4 ? 255 : 0;
+            p[2] = y < 4 ? 0 : 255;
+        }
+    }
+    up.save("orient_up.png");
+    SkyRef sky = Sky::create(nullptr, "./", "orient_*.png", false);
+    GCamera cam;
+    CoordinateFrame frame;
+    frame.lookAt(Vector3(0, 1, 0), Vector3(0, 0, -1));
+    cam.setCoordinateFrame(frame);
+    rd()->setProjectionAndCameraMatrix(cam);
+    LightingParameters lighting;
+    sky->render(rd(), lighting);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 20, Color3(1, 0, 0)));
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 235, Color3(0, 0, 1)));
+    for (int f = 0; f < 6; ++f) std::remove((std::string("orient_") + suffix[f] + ".png").c_str());
+}
+
+TEST_F(SkyDrawing, MissingFaceThrows) {
+    EXPECT_THROW(Sky::create(rd(), "no-such-dir", "sky_*.jpg"), GImage::Error);
+}
+
+TEST_F(SkyDrawing, LensFlareOnlyWhenTheSunIsVisible) {
+    const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
+    for (int f = 0; f < 6; ++f) writeFace(std::string("flare_") + suffix[f] + ".png", Color3(0.2f, 0.2f, 0.2f));
+    SkyRef sky = Sky::create(rd(), "", "flare_*.png");
+    LightingParameters lighting(toSeconds(10, 0, 0, AM));
+    GCamera cam;
+    CoordinateFrame frame;
+    frame.lookAt(lighting.sunPosition);
+    cam.setCoordinateFrame(frame);
+    rd()->setProjectionAndCameraMatrix(cam);
+    sky->render(rd(), lighting);
+    sky->renderLensFlare(rd(), lighting);
+    EXPECT_TRUE(sky->lensFlareDrawn());
+    // The sun sits in the middle of the view, brighter than the sky.
+    EXPECT_GT(rd()->readPixel(128, 128).r, 0.5f);
+
+    // Something in front of the sun hides it.
+    rd()->clear();
+    sky->render(rd(), lighting);
+    Draw::sphere(Sphere(lighting.sunPosition * 5, 1), rd(), Color3(1, 1, 1), Color4::clear());
+    sky->renderLensFlare(rd(), lighting);
+    EXPECT_FALSE(sky->lensFlareDrawn());
+
+    // Looking away from the sun: no flare.
+    frame.lookAt(-lighting.sunPosition);
+    cam.setCoordinateFrame(frame);
+    rd()->setProjectionAndCameraMatrix(cam);
+    rd()->clear();
+    sky->renderLensFlare(rd(), lighting);
+    EXPECT_FALSE(sky->lensFlareDrawn());
+    for (int f = 0; f < 6; ++f) std::remove((std::string("flare_") + suffix[f] + ".png").c_str());
+}
+
+}  // namespace

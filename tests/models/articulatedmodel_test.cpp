@@ -437,7 +437,7 @@ TEST(GraphicsData, PosesTheModelAtPartFrameTimesOffset) {
 
 TEST(GraphicsData, OtherKindsReportUnsupportedModelType) {
     modeltest::AssertionRecorder asserts;
-    vosk::GraphicsData md2(MD2ModelRef(), TextureRef(), MD2ModelRef(), TextureRef());
+    vosk::GraphicsData md2{MD2ModelRef(), TextureRef(), MD2ModelRef(), TextureRef()};
     EXPECT_EQ(md2.type, vosk::GraphicsData::MD2_MODEL);
     EXPECT_EQ(md2.md2Materials[0].texture.size(), 1);
     Array<PosedModelRef> posed;

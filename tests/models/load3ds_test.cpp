@@ -115,7 +115,8 @@ TEST(Load3DS, ReadsObjectsMaterialsAndKeyframes) {
     EXPECT_EQ(box.indexArray, faces);
     ASSERT_EQ(box.faceMatArray.size(), 2);
     EXPECT_EQ(box.faceMatArray[0].materialName, "Wood");
-    EXPECT_EQ(box.faceMatArray[0].faceIndexArray, Array<int>(1));
+    ASSERT_EQ(box.faceMatArray[0].faceIndexArray.size(), 1);
+    EXPECT_EQ(box.faceMatArray[0].faceIndexArray[0], 1);
     EXPECT_EQ(box.faceMatArray[1].materialName, "Stone");
     EXPECT_EQ(box.hierarchy, 65535);
     EXPECT_EQ(box.nodeID, 4);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "G3D/PosedModel.h"
 #include "G3D/g3dmath.h"
 #include "vosk/odehelper.h"
 #include "vosk/worldsettings.h"
@@ -385,4 +386,32 @@ TEST_F(EntityTest, SliderServoLookupIsChecked) {
     rec.clear();
     e->addServo("nosuch", 1, -1);
     EXPECT_TRUE(rec.sawMessage("No joint named 'nosuch'."));
+}
+
+TEST_F(EntityTest, PosingNeedsTheEntityInTheWorld) {
+    EntityRef e = makeBox("e", false);
+    Array<PosedModelRef> posed;
+    e->pose(posed);
+    EXPECT_TRUE(rec.sawMessage("Must insert Entitys into the World after construction."));
+    rec.clear();
+    world->insertEntity(e, CoordinateFrame());
+    e->pose(posed);
+    EXPECT_TRUE(rec.failures.empty());
+    EXPECT_EQ(0, posed.size());
+}
+
+TEST_F(EntityTest, KeepUprightStopsRollAndTurnsBackToUp) {
+    EntityRef e = makeBox("e", true);
+    world->insertEntity(e, CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitZ(), 0.3f), Vector3::zero()));
+    e->setAngularVelocity("root", Vector3(1, 2, 3));
+    e->keepUpright(1.0 / 120, 1.0f);
+    expectVectorNear(Vector3(0, 2, 0), e->rootPart->angularVelocity(), 0);
+    // Tilted towards -x about +z: the restoring torque is about -z.
+    const Vector3 torque = toVector3(dBodyGetTorque(e->rootPart->body));
+    EXPECT_LT(torque.z, 0);
+    EXPECT_NEAR(0, torque.x, 1e-4);
+    world->simulate(0);
+    e->setFrame(CoordinateFrame(), true);
+    e->keepUpright(1.0 / 120, 1.0f);
+    expectVectorNear(Vector3::zero(), toVector3(dBodyGetTorque(e->rootPart->body)), 0);
 }

@@ -258,14 +258,56 @@ TEST_F(JointTest, ServosDriveEachJointTypeToItsGoal) {
     }
 }
 
-TEST_F(JointTest, HingeStopsHoldAgainstTheServo) {
-    EntityRef e = makePair("e");
-    e->addHingeJoint("j", "a", "World", Vector3::unitZ(), Vector3::zero(), -0.25f, 0.25f, 500, 1);
-    e->addServo("j", 50, -10);
+TEST_F(JointTest, StopsHoldAgainstTheServos) {
+    // Each joint is driven past its limits; it ends at the limit.
+    struct Case {
+        const char* name;
+        std::function<void(Entity&)> add;
+        Vector3 goal;
+        Vector3 limit;
+        int axes;
+    };
+    const std::vector<Case> cases = {
+        {"hinge", [](Entity& e) { e.addHingeJoint("j", "a", "World", Vector3::unitZ(), Vector3::zero(), -0.25f, 0.25f, 500, 1); },
+         Vector3(2, kInf, kInf), Vector3(0.25f, 0, 0), 1},
+        {"universal",
+         [](Entity& e) {
+             e.addUniversalJoint("j", "a", "b", Vector3::unitZ(), Vector3::unitY(), Vector3(1, 0, 0), 500, -0.2f, -0.3f,
+                                 0.2f, 0.3f, 1);
+         },
+         Vector3(-2, 2, kInf), Vector3(-0.2f, 0.3f, 0), 2},
+        {"ball",
+         [](Entity& e) {
+             e.addBallJoint("j", "a", "b", Vector3::unitX(), Vector3::unitY(), Vector3::unitZ(), Vector3(1, 0, 0), 500,
+                            -0.2f, -0.2f, -0.2f, 0.2f, 0.2f, 0.2f, 1);
+         },
+         Vector3(2, -2, 2), Vector3(0.2f, -0.2f, 0.2f), 3},
+    };
+    for (const Case& c : cases) {
+        rec.clear();
+        EntityRef e = makePair("e");
+        c.add(*e);
+        e->addServo("j", 50, -10);
+        world->insertEntity(e, CoordinateFrame());
+        e->servo("j")->setGoal(c.goal);
+        step(240);
+        for (int i = 0; i < c.axes; ++i) {
+            EXPECT_NEAR(c.limit[i], e->joint("j")->angle(i), 0.03) << c.name << " axis " << i;
+        }
+        EXPECT_TRUE(rec.failures.empty()) << c.name;
+        world->removeEntity(e);
+        step(1);
+    }
+
+    // A slider pushed hard stays within its stops.
+    EntityRef e = makePair("slider");
+    e->addSliderJoint("s", "a", "b", Vector3::unitX(), 0, -0.5f, 0.5f, 1);
     world->insertEntity(e, CoordinateFrame());
-    e->servo("j")->setGoal(Vector3(2, kInf, kInf));
-    step(240);
-    EXPECT_NEAR(0.25, e->joint("j")->angle(0), 0.03);
+    for (int i = 0; i < 240; ++i) {
+        e->joint("s")->actuate(0, 200);
+        world->simulate(1.0 / 120);
+    }
+    EXPECT_NEAR(0.5, e->joint("s")->angle(0), 0.03);
 }
 
 TEST_F(JointTest, ServoStepsFollowTheirRules) {

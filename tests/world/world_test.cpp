@@ -53,6 +53,7 @@ TEST_F(WorldRegistry, OneWorldAtATime) {
     World* fresh = World::instance();
     EXPECT_EQ(Vector3::zero(), fresh->gravity());
     EXPECT_TRUE(fresh->lighting.isNull());
+    EXPECT_TRUE(fresh->sky.isNull());
     EXPECT_TRUE(fresh->activeCamera.isNull());
     EXPECT_EQ(0, fresh->entities.size());
     EXPECT_EQ(0, fresh->debugMode);
@@ -352,7 +353,9 @@ TEST_F(WorldStep, TheVetoTable) {
         EXPECT_EQ(c.boxHears, box->contacts > 0) << c.name;
         EXPECT_EQ(c.floorHears, floor->contacts > 0) << c.name;
         EXPECT_EQ(c.boxHeld, box->frame().translation.y > 0.4f) << c.name << " y " << box->frame().translation.y;
-        if (c.boxHears) EXPECT_EQ("root/floor.root", box->lastContact) << c.name;
+        if (c.boxHears) {
+            EXPECT_EQ("root/floor.root", box->lastContact) << c.name;
+        }
     }
     EXPECT_TRUE(rec.failures.empty());
 }

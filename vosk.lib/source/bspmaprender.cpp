@@ -30,9 +30,9 @@ void Mesh::render(Map* map) {
     if (numMeshVertices <= 0) return;
     const Vertex* base = map->vertices.getCArray() + firstVertex;
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &base->position);
-    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glClientActiveTexture(GL_TEXTURE0_ARB);
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->textureCoord);
-    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glClientActiveTexture(GL_TEXTURE1_ARB);
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->lightmapCoord);
     glDrawElements(GL_TRIANGLES, numMeshVertices, GL_UNSIGNED_INT, map->meshVertices.getCArray() + firstMeshVertex);
 }
@@ -43,11 +43,13 @@ void Patch::render(Map*) {
         if (piece.trianglesPerRow.size() == 0) continue;
         const Vertex* base = piece.vertices.getCArray();
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &base->position);
-        glClientActiveTextureARB(GL_TEXTURE0_ARB);
+        glClientActiveTexture(GL_TEXTURE0_ARB);
         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->textureCoord);
-        glClientActiveTextureARB(GL_TEXTURE1_ARB);
+        glClientActiveTexture(GL_TEXTURE1_ARB);
         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &base->lightmapCoord);
-        // Strip starts from the stored offsets (valid for copies as well).
+        // Strip starts from the stored offsets (valid for copies as well). The core
+        // glMultiDrawElements is the same call as the EXT one (libOpenGL exports
+        // only core entry points).
         const void* strips[PATCH_TESSELLATION * 4];
         const int rows = piece.rowIndexes.size();
         const void** starts = strips;
@@ -57,7 +59,7 @@ void Patch::render(Map*) {
             starts = many.data();
         }
         for (int r = 0; r < rows; ++r) starts[r] = piece.indices.getCArray() + piece.rowIndexes[r];
-        glMultiDrawElementsEXT(GL_TRIANGLE_STRIP, piece.trianglesPerRow.getCArray(), GL_UNSIGNED_INT, starts, rows);
+        glMultiDrawElements(GL_TRIANGLE_STRIP, piece.trianglesPerRow.getCArray(), GL_UNSIGNED_INT, starts, rows);
     }
 }
 
@@ -129,11 +131,11 @@ void Map::renderFaceArray(const Array<FaceSet*>& faces) {
         // rather than on whatever unit 0 held before.
         const bool wantWhite = base.isNull() && set->lightmapID >= 0 && whiteTexture.notNull();
         if (set->textureID != lastTexture || wantWhite != lastWasWhite) {
-            glActiveTextureARB(GL_TEXTURE0_ARB);
+            glActiveTexture(GL_TEXTURE0_ARB);
             const TextureRef& bind = base.notNull() ? base : (wantWhite ? whiteTexture : base);
             if (bind.notNull()) {
                 glEnable(GL_TEXTURE_2D);
-                glClientActiveTextureARB(GL_TEXTURE0_ARB);
+                glClientActiveTexture(GL_TEXTURE0_ARB);
                 glBindTexture(GL_TEXTURE_2D, bind->openGLID());
                 glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             }
@@ -141,7 +143,7 @@ void Map::renderFaceArray(const Array<FaceSet*>& faces) {
             lastWasWhite = wantWhite;
         }
         if (set->lightmapID != lastLightmap) {
-            glActiveTextureARB(GL_TEXTURE1_ARB);
+            glActiveTexture(GL_TEXTURE1_ARB);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
             glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
@@ -177,11 +179,11 @@ void Map::render(RenderDevice* renderDevice, const GCamera& camera) {
     glDisable(GL_LIGHTING);
     glEnableClientState(GL_VERTEX_ARRAY);
 
-    glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glClientActiveTexture(GL_TEXTURE1_ARB);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glClientActiveTextureARB(GL_TEXTURE0_ARB);
+    glClientActiveTexture(GL_TEXTURE0_ARB);
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

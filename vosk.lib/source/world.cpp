@@ -1,6 +1,7 @@
 #include "vosk/world.h"
 
 #include "G3D/Lighting.h"
+#include "G3D/Sky.h"
 #include "G3D/Log.h"
 #include "G3D/debugAssert.h"
 #include "G3D/stringutils.h"
@@ -72,6 +73,8 @@ World::~World() {
     physics.physicsEntities.clear();
     groundEntities.clear();
     activeCamera = nullptr;
+    sky = nullptr;
+    lighting = nullptr;
 }
 
 World* World::instance() {

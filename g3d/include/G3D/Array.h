@@ -25,7 +25,6 @@ public:
     typedef const T* ConstIterator;
 
     Array() {}
-    explicit Array(int n) : m_data(static_cast<size_t>(n)) {}
     Array(const T& v0) { append(v0); }
     Array(const T& v0, const T& v1) { append(v0, v1); }
     Array(const T& v0, const T& v1, const T& v2) { append(v0, v1, v2); }

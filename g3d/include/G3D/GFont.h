@@ -56,7 +56,7 @@ public:
     enum Spacing { PROPORTIONAL_SPACING, FIXED_SPACING };
 
     // The only version this reader accepts.
-    static const int FILE_VERSION = 1;
+    static constexpr int FILE_VERSION = 1;
 
     // Loads a font file; records it as used. Throws GFont::Error (or
     // FileNotFound when the file cannot be read).

@@ -76,7 +76,8 @@ public:
 
     // The pixel at column x, row y (row 0 at the top) of a 3-channel or a
     // 4-channel image; a wrong channel count or a pixel outside the image is
-    // a debug assertion (the coordinates are then clamped).
+    // a debug assertion (the coordinates are then clamped). Include
+    // "G3D/Color3uint8.h" / "G3D/Color4uint8.h" to use the result.
     Color3uint8& pixel3(int x, int y);
     const Color3uint8& pixel3(int x, int y) const;
     Color4uint8& pixel4(int x, int y);

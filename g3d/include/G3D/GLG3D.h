@@ -18,3 +18,8 @@
 #include "G3D/ManualCameraController.h"
 #include "G3D/GApp.h"
 #include "G3D/GApplet.h"
+#include "G3D/LightingParameters.h"
+#include "G3D/Sky.h"
+#include "G3D/TextureManager.h"
+#include "G3D/PosedModel.h"
+#include "G3D/MD2Model.h"

@@ -55,8 +55,8 @@ class GWindow;
 class RenderDevice {
 public:
     // Texture units the state stack tracks.
-    static const int MAX_TEXTURE_UNITS = 8;
-    static const int MAX_LIGHTS = 8;
+    static constexpr int MAX_TEXTURE_UNITS = 8;
+    static constexpr int MAX_LIGHTS = 8;
 
     enum Primitive { POINTS, LINES, LINE_STRIP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN, QUADS, QUAD_STRIP };
     enum DepthTest {

@@ -40,7 +40,7 @@ public:
         GKEY_MOUSE_WHEEL_DOWN = 328
     };
     // Returned by the mappings for keys this layer does not report.
-    static const int NO_KEY = -1;
+    static constexpr int NO_KEY = -1;
 
     UserInput();
 

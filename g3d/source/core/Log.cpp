@@ -1,7 +1,5 @@
 #include "G3D/Log.h"
 
-#include <memory>
-
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 
@@ -20,22 +18,25 @@ Log::~Log() {
 }
 
 namespace {
-std::unique_ptr<Log>& commonLog() {
-    static std::unique_ptr<Log> log;
+// Never destroyed: objects released during static destruction may still
+// report through the log, and every write is already flushed.
+Log*& commonLog() {
+    static Log* log = nullptr;
     return log;
 }
 }  // namespace
 
 Log* Log::common() {
-    std::unique_ptr<Log>& log = commonLog();
-    if (!log) log.reset(new Log("log.txt"));
-    return log.get();
+    Log*& log = commonLog();
+    if (!log) log = new Log("log.txt");
+    return log;
 }
 
 void Log::setCommonFile(const std::string& filename) {
-    std::unique_ptr<Log>& log = commonLog();
-    log.reset();
-    log.reset(new Log(filename));
+    Log*& log = commonLog();
+    delete log;
+    log = nullptr;
+    log = new Log(filename);
 }
 
 void Log::printf(const char* fmt, ...) {

@@ -15,14 +15,16 @@ namespace G3D {
 
 namespace {
 
+// The hooks are never destroyed, so assertions raised during static
+// destruction at exit still find them.
 AssertionHook& assertionHook() {
-    static AssertionHook hook;
-    return hook;
+    static AssertionHook* hook = new AssertionHook;
+    return *hook;
 }
 
 DebugPrintHook& debugPrintHook() {
-    static DebugPrintHook hook;
-    return hook;
+    static DebugPrintHook* hook = new DebugPrintHook;
+    return *hook;
 }
 
 enum class Action { BREAK, IGNORE_ONCE, IGNORE_ALWAYS, EXIT, ABORT };

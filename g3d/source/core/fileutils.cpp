@@ -35,9 +35,10 @@ struct FilesUsed {
     Array<std::string> inOrder;
     std::set<std::string> seen;
 };
+// Never destroyed, so files opened during static destruction are safe.
 FilesUsed& filesUsedState() {
-    static FilesUsed state;
-    return state;
+    static FilesUsed* state = new FilesUsed;
+    return *state;
 }
 
 MessageBoxHandler& messageBoxHandler() {

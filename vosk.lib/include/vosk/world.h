@@ -22,6 +22,7 @@
 
 #include "G3D/Array.h"
 #include "G3D/CoordinateFrame.h"
+#include "G3D/LightingParameters.h"
 #include "G3D/ReferenceCount.h"
 #include "G3D/Table.h"
 #include "G3D/Vector3.h"
@@ -35,6 +36,8 @@ class Lighting;
 typedef ReferenceCountedPointer<Lighting> LightingRef;
 class Ray;
 class RenderDevice;
+class Sky;
+typedef ReferenceCountedPointer<Sky> SkyRef;
 }  // namespace G3D
 
 namespace vosk {
@@ -187,6 +190,10 @@ public:
     int transparentCount = 0;
     // 0 normal rendering, 1 debug rendering.
     int debugMode = 0;
+    // The sky; null means none. The game modes set it directly.
+    G3D::SkyRef sky;
+    // Lighting parameters of the sky, filled by initLighting.
+    G3D::LightingParameters skyParameters;
     // Set by initLighting; null until then.
     G3D::LightingRef lighting;
     // Set before every rendering by the applet; not owned.

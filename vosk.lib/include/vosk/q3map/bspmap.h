@@ -18,6 +18,8 @@
 #include "G3D/Array.h"
 #include "G3D/Box.h"
 #include "G3D/ReferenceCount.h"
+// The map holds its textures by value.
+#include "G3D/Texture.h"
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "G3D/platform.h"
@@ -25,8 +27,6 @@
 namespace G3D {
 class GCamera;
 class RenderDevice;
-class Texture;
-typedef ReferenceCountedPointer<Texture> TextureRef;
 }  // namespace G3D
 
 namespace BSPMAP {

@@ -1,0 +1,86 @@
+#include "wheeledcharacter.h"
+
+#include "G3D/Box.h"
+#include "G3D/Cylinder.h"
+#include "G3D/Matrix3.h"
+#include "G3D/Shape.h"
+#include "G3D/g3dmath.h"
+#include "robotsettings.h"
+#include "vosk/articulatedmodel/articulatedmodel.h"
+
+using namespace G3D;
+using namespace RobotSettings;
+
+const char* const WheeledCharacter::bodyName = "body";
+const char* const WheeledCharacter::leftFrontWheelName = "leftFrontWheel";
+const char* const WheeledCharacter::rightFrontWheelName = "rightFrontWheel";
+const char* const WheeledCharacter::backWheelName = "backWheel";
+const Vector3 WheeledCharacter::bodyDimensions(wheeledBodyX, wheeledBodyY, wheeledBodyZ);
+SuperShader::Material WheeledCharacter::material;
+
+WheeledCharacterRef WheeledCharacter::create(const std::string& name) {
+    return new WheeledCharacter(name);
+}
+
+WheeledCharacter::WheeledCharacter(const std::string& name) : Character(name, bodyName) {
+    material.diffuse.constant = Color3(0, 0, 1);
+    material.emit.constant = Color3(0, 0, 0);
+    material.specular.constant = Color3(0, 0.7f, 1);
+    buildBody();
+}
+
+WheeledCharacter::~WheeledCharacter() {}
+
+void WheeledCharacter::buildBody() {
+    const CoordinateFrame bodyFrame(Vector3(0, 0, wheeledBodyOffsetZ));
+    ShapeRef bodyShape = new BoxShape(bodyFrame.toWorldSpace(Box(-bodyDimensions / 2, bodyDimensions / 2)));
+
+    // Drawn where it collides (bodyFrame).
+    ArticulatedModelRef bodyModel = ArticulatedModel::fromFile("cube.ifs", bodyDimensions);
+    bodyModel->setMaterial(material);
+    if (bodyModel->partArray.size() > 0) bodyModel->partArray[0].cframe = bodyFrame;
+    bodyModel->updateAll();
+
+    addGraphics(bodyName, bodyModel, CoordinateFrame());
+    addGeometry(bodyName, bodyShape, wheeledBodyDensity);
+
+    const char* const wheels[3] = {leftFrontWheelName, rightFrontWheelName, backWheelName};
+    const Vector3 offsets[3] = {Vector3(0.7f, 0, 0.5f), Vector3(-0.7f, 0, 0.5f), Vector3(0, 0, -1.5f)};
+    const float lo = static_cast<float>(-inf());
+    const float hi = static_cast<float>(inf());
+    for (int i = 0; i < 3; ++i) {
+        const CoordinateFrame rel(Matrix3::fromAxisAngle(Vector3(0, 0, 1), static_cast<float>(halfPi())),
+                                  offsets[i]);
+        addWheel(wheels[i], bodyName, bodyFrame, rel, material, wheelRadius, wheelWidth);
+        addUniversalJoint(std::string(wheels[i]) + bodyName, bodyName, wheels[i], rel.rotation * Vector3(0, 1, 0),
+                          rel.rotation * Vector3(0, 0, 1), offsets[i], wheelJointMaxTorque, lo, lo, hi, hi,
+                          wheelJointDisplaySize);
+    }
+}
+
+void WheeledCharacter::addWheel(const std::string& partName, const std::string& parentName,
+                                const CoordinateFrame& parentFrame, const CoordinateFrame& relativeFrame,
+                                const SuperShader::Material& mat, float radius, float width) {
+    const CoordinateFrame absoluteFrame = parentFrame * relativeFrame;
+    const Vector3 start = absoluteFrame.vectorToObjectSpace(Vector3(width / 2, 0, 0));
+    const Vector3 end = absoluteFrame.vectorToObjectSpace(Vector3(-width / 2, 0, 0));
+    ShapeRef shape = new CylinderShape(Cylinder(start, end, radius));
+
+    const Vector3 wheelDimensions(radius, width, radius);
+    ArticulatedModelRef model = ArticulatedModel::fromFile("Cylinder.ifs", wheelDimensions);
+    model->setMaterial(mat);
+    model->updateAll();
+
+    addPart(partName, parentName, relativeFrame);
+    addGraphics(partName, model, CoordinateFrame());
+    addGeometry(partName, shape, wheelDensity);
+}
+
+void WheeledCharacter::vetoContact(const std::string& partName, const vosk::EntityRef& other,
+                                   const std::string& otherPartName, const Vector3& /*position*/,
+                                   bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint,
+                                   bool& vetoOtherConstraint) {
+    if (other.notNull() && other->name() == name() && partName != bodyName && otherPartName != bodyName) {
+        vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
+    }
+}

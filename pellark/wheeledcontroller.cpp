@@ -1,0 +1,33 @@
+#include "wheeledcontroller.h"
+
+#include "G3D/CoordinateFrame.h"
+#include "G3D/UserInput.h"
+#include "robotsettings.h"
+
+using namespace G3D;
+
+void driveWheels(const WheeledCharacterRef& robot, float rightSign, float leftSign, float torque) {
+    Vector3 dir = robot->frame().rotation * Vector3(1, 0, 0);
+    dir.y = 0;
+    vosk::Entity::Part* right = robot->part(WheeledCharacter::rightFrontWheelName);
+    vosk::Entity::Part* left = robot->part(WheeledCharacter::leftFrontWheelName);
+    if (right) right->addTorque(rightSign * torque * dir);
+    if (left) left->addTorque(leftSign * torque * dir);
+}
+
+const WheeledController::KeyBinding WheeledController::keyBindings[4] = {
+    {'j', 1, -1},
+    {'l', -1, 1},
+    {'i', 1, 1},
+    {'k', -1, -1},
+};
+
+WheeledController::WheeledController(const WheeledCharacterRef& w) : wheeled(w) {}
+
+WheeledController::~WheeledController() {}
+
+void WheeledController::onUserInput(UserInput& ui) {
+    for (const KeyBinding& b : keyBindings) {
+        if (ui.keyDown(b.key)) driveWheels(wheeled, b.rightSign, b.leftSign, RobotSettings::wheelDriveTorque);
+    }
+}

@@ -1,0 +1,420 @@
+// The skeleton-file character, the game's humanoid, its segmented controller
+// and the levitation controller.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <ode/ode.h>
+
+#include "G3D/Plane.h"
+#include "G3D/Shape.h"
+#include "G3D/UserInput.h"
+#include "G3D/debugAssert.h"
+#include "asfcharacter.h"
+#include "gamewindow.h"
+#include "humanoidcharacter.h"
+#include "vosk/world.h"
+
+using namespace G3D;
+using namespace vosk;
+
+namespace {
+
+const double DEG = 3.1415926535898 / 180.0;
+const double PI = 3.1415926535898;
+
+std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
+
+void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// The smallest concrete skeleton-file character: reads a file and builds.
+class TestCharacter : public ASFCharacter {
+public:
+    TestCharacter(const std::string& name, const std::string& file, bool holdRestPose)
+        : ASFCharacter(name, file, true, holdRestPose) {
+        loadSkeleton(file);
+        buildBody();
+    }
+    void setupGains() override {}
+    void addCollisionExceptions(Bone*) override { ++exceptionCalls; }
+    int exceptionCalls = 0;
+};
+
+// A static ground plane at y = 0.
+EntityRef makeGround() {
+    EntityRef ground = new Entity("Ground", "root", false, false, true);
+    ground->addGeometry("root", new PlaneShape(Plane(Vector3(0, 1, 0), Vector3(0, 0, 0))), 1);
+    World::instance()->insertEntity(ground, CoordinateFrame());
+    return ground;
+}
+
+Vector3 bodyForce(Entity* e, const std::string& part) {
+    const dReal* f = dBodyGetForce(e->part(part)->body);
+    return Vector3(float(f[0]), float(f[1]), float(f[2]));
+}
+
+Vector3 bodyTorque(Entity* e, const std::string& part) {
+    const dReal* t = dBodyGetTorque(e->part(part)->body);
+    return Vector3(float(t[0]), float(t[1]), float(t[2]));
+}
+
+class CharacterTest : public ::testing::Test {
+protected:
+    std::vector<std::string> messages;
+
+    void SetUp() override {
+        World::destroyInstance();
+        setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
+            messages.push_back(message == "Debug assertion failure" ? expression : message);
+            return true;
+        });
+        defaultBoneThickness = 0.8f;
+        setHeadlessWindowSize(1024, 768);
+    }
+    void TearDown() override {
+        World::destroyInstance();
+        setAssertionHook(nullptr);
+    }
+
+    static void step(int n, double dt = 1.0 / 120.0) {
+        for (int i = 0; i < n; ++i) World::instance()->simulate(dt);
+    }
+
+    // One frame of the game: input, two half steps, the controller's step.
+    static void frame(SegmentedHumanoidController& c, UserInput& ui) {
+        c.onUserInput(ui);
+        step(2);
+        c.onSimulation(1.0 / 60, 1.0 / 60, 1.0 / 60);
+    }
+
+    static UserInput input(float x, float y, std::vector<int> pressed = {}) {
+        UserInput ui;
+        ui.beginEvents();
+        ui.setMouseXY(Vector2(x, y));
+        for (int k : pressed) ui.pressKey(k);
+        ui.endEvents();
+        return ui;
+    }
+};
+
+TEST_F(CharacterTest, JointKindFollowsTheChannels) {
+    TestCharacter c("kinds", fixture("joints.asf"), false);
+    // Read-time and build-time assertions of the file's odd bones.
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "bone->length > 0");
+    EXPECT_EQ(messages[1], "A sliding bone has no rotational channel.");
+
+    struct Expected {
+        const char* joint;
+        Entity::Joint::Type type;
+        Vector3 axis1;
+        Vector3 axis2;
+        float maxTorque;
+        Vector3 lo;
+        Vector3 hi;
+    };
+    const float r10 = float(10 * DEG), r20 = float(20 * DEG), r30 = float(30 * DEG);
+    const float inf = std::numeric_limits<float>::infinity();
+    const Expected joints[] = {
+        {"rootlocked", Entity::Joint::HINGE, Vector3(1, 0, 0), Vector3(), 0, Vector3(0, 0, 0), Vector3(0, 0, 0)},
+        {"roothinge", Entity::Joint::HINGE, Vector3(0, 0, 1), Vector3(), 0, Vector3(-r30, 0, 0), Vector3(r30, 0, 0)},
+        {"rootuniversal", Entity::Joint::UNIVERSAL, Vector3(0, 0, 1), Vector3(1, 0, 0), 0, Vector3(-r20, -r10, 0),
+         Vector3(r20, r10, 0)},
+        {"rootball", Entity::Joint::BALL, Vector3(0, 0, 1), Vector3(1, 0, 0), 1000, Vector3(-inf, -inf, -inf),
+         Vector3(inf, inf, inf)},
+        {"rootslide", Entity::Joint::SLIDER, Vector3(0, -1, 0), Vector3(), 0, Vector3(-0.5f, 0, 0),
+         Vector3(0.25f, 0, 0)},
+        {"emptyafterEmpty", Entity::Joint::HINGE, Vector3(1, 0, 0), Vector3(), 0, Vector3(-inf, 0, 0),
+         Vector3(inf, 0, 0)},
+    };
+    for (const Expected& e : joints) {
+        SCOPED_TRACE(e.joint);
+        Entity::Joint* j = c.joint(e.joint);
+        ASSERT_NE(j, nullptr);
+        EXPECT_EQ(j->jointType, e.type);
+        expectNear(j->axis1, e.axis1);
+        if (e.type == Entity::Joint::UNIVERSAL || e.type == Entity::Joint::BALL) expectNear(j->axis2, e.axis2);
+        EXPECT_EQ(j->maxTorque, e.maxTorque);
+        EXPECT_FLOAT_EQ(j->displaySize, 0.1f);
+        EXPECT_EQ(j->loLimit.x, e.lo.x);
+        EXPECT_EQ(j->hiLimit.x, e.hi.x);
+        if (e.type == Entity::Joint::UNIVERSAL) {
+            EXPECT_FLOAT_EQ(j->loLimit.y, e.lo.y);
+            EXPECT_FLOAT_EQ(j->hiLimit.y, e.hi.y);
+        }
+        // Every joint made has a servo: sliders a slider servo (0, -1000),
+        // the others (50, -10).
+        Entity::Servo* s = c.servo(e.joint);
+        ASSERT_NE(s, nullptr);
+        const bool slider = e.type == Entity::Joint::SLIDER;
+        EXPECT_EQ(dynamic_cast<Entity::SliderServo*>(s) != nullptr, slider);
+        EXPECT_EQ(s->rateGain, slider ? 0.0f : 50.0f);
+        EXPECT_EQ(s->errorGain, slider ? -1000.0f : -10.0f);
+        EXPECT_FALSE(s->active);
+    }
+    // Channel sets the table does not map make neither joint nor servo.
+    EXPECT_TRUE(c.hasPart("fourAxes"));
+    EXPECT_TRUE(c.hasPart("slideTurn"));
+    EXPECT_EQ(c.joints.size(), 6);
+    EXPECT_EQ(c.servos.size(), 6);
+    EXPECT_TRUE(messages.size() == 2u);
+
+    // A bone of length 0 has no part; its child hangs from the nearest
+    // ancestor with one, anchored at the summed offsets.
+    EXPECT_FALSE(c.hasPart("empty"));
+    expectNear(c.joint("emptyafterEmpty")->m_anchor, Vector3(-1, 0, 0));
+    EXPECT_EQ(c.part("afterEmpty")->parent, c.part("hinge"));
+    expectNear(c.part("afterEmpty")->frame().translation, Vector3(-1, 0, 0));
+}
+
+TEST_F(CharacterTest, TranslationChannelsOnABoneMakeNoJointOrServo) {
+    // small.bvh with the Leg's channel turned into a translation.
+    TestCharacter c("bvh", fixture("translated.bvh"), false);
+    EXPECT_TRUE(c.hasPart("Leg"));
+    EXPECT_EQ(c.joint("HipsSpine")->jointType, Entity::Joint::BALL);
+    EXPECT_FALSE(c.joints.containsKey("HipsLeg"));
+    EXPECT_FALSE(c.servos.containsKey("HipsLeg"));
+    // The locked root hinge of a BVH skeleton and its servo.
+    EXPECT_EQ(c.joint("rootHips")->jointType, Entity::Joint::HINGE);
+    EXPECT_NE(c.servo("rootHips"), nullptr);
+    expectNear(c.joint("LegFoot")->m_anchor, Vector3(0, -0.4f, 0));
+}
+
+TEST_F(CharacterTest, HoldRestPoseGivesEveryServoTheZeroGoal) {
+    TestCharacter c("rest", fixture("small.bvh"), true);
+    ASSERT_EQ(c.servos.size(), 4);
+    for (int i = 0; i < c.servos.size(); ++i) {
+        EXPECT_TRUE(c.servos[i]->active);
+        expectNear(c.servos[i]->goal, Vector3(0, 0, 0));
+    }
+}
+
+TEST_F(CharacterTest, DefaultBoneThicknessIsReadByEveryBone) {
+    TestCharacter thick("thick", fixture("small.bvh"), false);
+    EXPECT_FLOAT_EQ(thick.bone("Spine")->thickness, 0.8f);
+    EXPECT_FLOAT_EQ(thick.bone("Spine")->baseThickness, 0.8f);
+    HumanoidCharacterRef h = HumanoidCharacter::create("h", "mocap/archery.bvh", true, false);
+    EXPECT_FLOAT_EQ(defaultBoneThickness, 0.08f);
+    EXPECT_FLOAT_EQ(h->bone("Head")->thickness, 0.08f);
+    TestCharacter thin("thin", fixture("small.bvh"), false);
+    EXPECT_FLOAT_EQ(thin.bone("Spine")->thickness, 0.08f);
+}
+
+TEST_F(CharacterTest, NeighboursCollisionExceptionsAndVeto) {
+    defaultBoneThickness = 0.08f;
+    ReferenceCountedPointer<TestCharacter> c = new TestCharacter("n", fixture("small.bvh"), false);
+    EXPECT_EQ(c->exceptionCalls, 4 * 4);  // once per ordered pair
+    EXPECT_TRUE(c->bone("Spine")->neighbours.contains("Spine"));
+    EXPECT_TRUE(c->bone("Spine")->neighbours.contains("Hips"));
+    EXPECT_FALSE(c->bone("Spine")->neighbours.contains("Foot"));
+
+    HumanoidCharacterRef h = HumanoidCharacter::create("h", "mocap/archery.bvh", true, false);
+    for (const char* b : {"Head", "LeftAnkle", "Pelvis"}) {
+        EXPECT_TRUE(h->bone(b)->neighbours.contains("joint13")) << b;
+        EXPECT_TRUE(h->bone(b)->neighbours.contains("joint14")) << b;
+    }
+
+    struct Flags {
+        bool e = false, oe = false, c = false, oc = false;
+    };
+    const EntityRef self = c;
+    Flags f;
+    c->vetoContact("Foot", self, "root", Vector3(), f.e, f.oe, f.c, f.oc);
+    EXPECT_TRUE(f.e && f.oe && f.c && f.oc);
+    f = Flags();
+    c->vetoContact("Spine", self, "Hips", Vector3(), f.e, f.oe, f.c, f.oc);
+    EXPECT_TRUE(f.e && f.oe && f.c && f.oc);
+    f = Flags();
+    c->vetoContact("Foot", self, "Spine", Vector3(), f.e, f.oe, f.c, f.oc);
+    EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
+    f = Flags();
+    c->vetoContact("Spine", EntityRef(h), "Head", Vector3(), f.e, f.oe, f.c, f.oc);
+    EXPECT_FALSE(f.e || f.oe || f.c || f.oc);  // characters are simulated
+}
+
+TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
+    EXPECT_THROW(TestCharacter("bad", fixture("cyclic.asf"), false), SkeletonFileError);
+    EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
+}
+
+TEST_F(CharacterTest, ArcheryHumanoidHasTheControlledJoints) {
+    HumanoidCharacterRef h = HumanoidCharacter::create("player", "mocap/archery.bvh", true, false);
+    EXPECT_TRUE(messages.empty());
+    for (const char* j : {"PelvisLeftHip", "PelvisRightHip", "LeftHipLeftKnee", "RightHipRightKnee",
+                          "PelvisLowerBack", "LowerBackChest", "Chestback3", "back3Neck", "NeckHead", "Headjoint7"}) {
+        ASSERT_TRUE(h->servos.containsKey(j)) << j;
+        EXPECT_EQ(h->joint(j)->jointType, Entity::Joint::BALL) << j;
+    }
+    EXPECT_TRUE(h->hasPart("Pelvis"));
+    EXPECT_TRUE(h->hasPart("Head"));
+    for (int i = 0; i < h->servos.size(); ++i) EXPECT_FALSE(h->servos[i]->active);
+    h->setupGains();
+    EXPECT_EQ(h->bone("LeftKnee")->springGain, 1250);
+    EXPECT_EQ(h->bone("LeftKnee")->dampingGain, -12.5);
+}
+
+TEST_F(CharacterTest, LegGoalsFromTheMouse) {
+    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, false);
+    SegmentedHumanoidController c(h);
+    EXPECT_EQ(c.windowWidth, 1024);
+    EXPECT_EQ(c.windowHeight, 768);
+    struct Case {
+        float x, y;
+        const char* joint;
+        Vector3 goal;
+    };
+    const float q = float(PI / 4), half = float(PI / 2);
+    const Case cases[] = {
+        {256, 384, "PelvisLeftHip", Vector3(0, 0, 0)},
+        // Each knee is measured from the centre of its own half.
+        {256, 384, "LeftHipLeftKnee", Vector3(0, 0, 0)},
+        {768, 384, "PelvisRightHip", Vector3(0, 0, 0)},
+        {768, 384, "RightHipRightKnee", Vector3(0, 0, 0)},
+        {1024, 0, "PelvisRightHip", Vector3(q, q, q)},
+        {1024, 0, "RightHipRightKnee", Vector3(-half, 0, 0)},  // 212992 / 1280 = 166.4, capped at 90
+        {0, 768, "PelvisLeftHip", Vector3(-q, -q, -q)},
+        {288, 384, "LeftHipLeftKnee", Vector3(float(-1024.0 / 1280 * DEG), 0, 0)},
+        {288, 384, "NeckHead", Vector3(0, 0, 0)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.joint);
+        const UserInput ui = input(k.x, k.y);
+        expectNear(c.limbRotation(ui, k.joint), k.goal);
+    }
+    EXPECT_EQ(c.limbAt(input(511, 0)), "PelvisLeftHip");
+    EXPECT_EQ(c.limbAt(input(512, 0)), "PelvisRightHip");
+    // The spine is held straight from the start.
+    for (const char* j : SegmentedHumanoidController::spineJoints) EXPECT_TRUE(h->servo(j)->active) << j;
+}
+
+TEST_F(CharacterTest, SpaceSwingsTheHipUnderTheMouse) {
+    makeGround();
+    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, false);
+    World::instance()->setGravity(Vector3(0, -9.8f, 0));
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 1, 0)));
+    SegmentedHumanoidController c(h);
+    struct Case {
+        float x;
+        const char* swung;
+        const char* still;
+        const char* knee;
+    };
+    const Case cases[] = {{100, "PelvisLeftHip", "PelvisRightHip", "LeftHipLeftKnee"},
+                          {900, "PelvisRightHip", "PelvisLeftHip", "RightHipRightKnee"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.swung);
+        UserInput press = input(k.x, 700, {' '});
+        frame(c, press);
+        const Vector3 goal = c.limbRotation(press, k.swung);
+        EXPECT_TRUE(h->servo(k.swung)->active);
+        expectNear(h->servo(k.swung)->goal, goal);
+        expectNear(h->servo(k.still)->goal, Vector3(0, 0, 0));
+        expectNear(h->servo(k.knee)->goal, c.limbRotation(press, k.knee));
+        UserInput idle = input(k.x, 700);
+        for (int i = 0; i < 60; ++i) frame(c, idle);
+        // The hip turned toward its goal on its first axis (about z).
+        Entity::Joint* hip = h->joint(k.swung);
+        EXPECT_GT(std::abs(hip->angle(0)), 0.3f * std::abs(goal.x)) << hip->angle(0);
+        EXPECT_LT(std::abs(h->joint(k.still)->angle(0)), 0.2f);
+    }
+}
+
+TEST_F(CharacterTest, KeysPushOnceAndOnlyTheFirst) {
+    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, false);
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 1, 0)));
+    SegmentedHumanoidController c(h);
+    const float m = h->mass();
+    ASSERT_GT(m, 0);
+    struct Case {
+        std::vector<int> keys;
+        Vector3 force;
+        Vector3 torque;
+    };
+    const Case cases[] = {
+        {{'y', 'v'}, Vector3(0, 0, 100 * m), Vector3(0, 0, 0)},
+        {{'h'}, Vector3(0, 0, -100 * m), Vector3(0, 0, 0)},
+        {{'v'}, Vector3(0, 0, 0), Vector3(0, 50 * m, 0)},
+        {{'n', 'g'}, Vector3(0, 0, 0), Vector3(0, -50 * m, 0)},
+    };
+    for (const Case& k : cases) {
+        UserInput ui = input(300, 300, k.keys);
+        c.onUserInput(ui);
+        expectNear(bodyForce(h.pointer(), "Pelvis"), k.force, 1e-2f);
+        expectNear(bodyTorque(h.pointer(), "Pelvis"), k.torque, 1e-2f);
+        step(1);
+        // Held but not pressed again: nothing.
+        UserInput held;
+        held.beginEvents();
+        held.endEvents();
+        c.onUserInput(held);
+        expectNear(bodyForce(h.pointer(), "Pelvis"), Vector3(0, 0, 0), 1e-2f);
+        step(1);
+    }
+    UserInput g = input(300, 300, {'g'});
+    c.onUserInput(g);
+    EXPECT_TRUE(h->servo("LeftHipLeftKnee")->active);
+    EXPECT_FALSE(h->servo("RightHipRightKnee")->active);
+    UserInput j = input(300, 300, {'j'});
+    c.onUserInput(j);
+    EXPECT_TRUE(h->servo("RightHipRightKnee")->active);
+}
+
+TEST_F(CharacterTest, LevitationPushesTheHeadPerAxisAndKeepsItsOwnHistory) {
+    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, false);
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 0.5f, 0)));
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::string> traces;
+    setDebugPrintHook([&](const std::string& t) { traces.push_back(t); });
+
+    LevitationController a(h, 100, 0, Vector3(inf, 1.25f, inf), Vector3(0, 0, 0));
+    a.onSimulation(0.01, 0.01, 0.01);
+    expectNear(bodyForce(h.pointer(), "Head"), Vector3(0, 100 * 0.75f * 1.25f, 0), 1e-3f);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_EQ(traces[0], "LevitationController::onSimulation\n");
+    step(1);
+    // Paused: no push piles up.
+    a.onSimulation(0.01, 0.0, 0.01);
+    expectNear(bodyForce(h.pointer(), "Head"), Vector3(0, 0, 0));
+
+    // The rate term uses this controller's own last position: a new one
+    // starts without a velocity even after another has run.
+    h->setFrame(CoordinateFrame(Vector3(0, 0.25f, 0)), true);
+    LevitationController b(h, 100, 1000, Vector3(0, 1, 0), Vector3(0, 0, 0));
+    b.onSimulation(0.01, 0.01, 0.01);
+    expectNear(bodyForce(h.pointer(), "Head"), Vector3(0, 75, 0), 1e-3f);
+    // An infinite target takes the current position.
+    LevitationController c(h, 100, 0, Vector3::inf(), Vector3::inf());
+    expectNear(c.targetTranslation, Vector3(0, 0.25f, 0));
+    setDebugPrintHook(nullptr);
+}
+
+TEST_F(CharacterTest, HumanoidStandsUnderLevitation) {
+    makeGround();
+    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, false);
+    World::instance()->setGravity(Vector3(0, -9.8f, 0));
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 1, 0)));
+    SegmentedHumanoidController c(h);
+    UserInput idle = input(512, 384);
+    for (int i = 0; i < 5 * 60; ++i) {
+        frame(c, idle);
+        if (i % 20 == 0) printf("t %d root %g knee %g %g hipangles %g %g %g\n", i, h->frame().translation.y, h->partFrame("LeftKnee").translation.x, h->partFrame("LeftKnee").translation.y, h->joint("PelvisLeftHip")->angle(0), h->joint("PelvisLeftHip")->angle(1), h->joint("PelvisLeftHip")->angle(2));
+        for (int p = 0; p < h->parts.size(); ++p) {
+            ASSERT_TRUE(h->parts[p]->frame().translation.isFinite()) << h->parts[p]->name() << " frame " << i;
+        }
+    }
+    for (const char* n : {"root", "Pelvis", "LeftHip", "LeftKnee", "LeftAnkle", "lf_ball", "Head", "LeftWrist"}) {
+        const Vector3 t = h->partFrame(n).translation;
+        printf("%s %g %g %g\n", n, t.x, t.y, t.z);
+    }
+    printf("mass %g\n", h->mass());
+    EXPECT_NEAR(h->frame().translation.y, 1.0f, 0.15f);
+    EXPECT_GT(h->partFrame("Head").translation.y, 1.3f);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The level renderer under Xvfb: pixels read back from the generated levels.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "G3D/CoordinateFrame.h"
+#include "G3D/GCamera.h"
+#include "G3D/TextureFormat.h"
+#include "gltest.h"
+#include "levelfixtures.h"
+
+using namespace levelstest;
+using BSPMAP::Map;
+using G3D::Color3;
+using G3D::Color4;
+using G3D::Vector3;
+
+namespace {
+
+const Color3 SKY(0.25f, 0.45f, 0.85f);
+
+G3D::GCamera cameraAt(const Vector3& eye, const Vector3& target) {
+    G3D::GCamera camera;
+    camera.setCoordinateFrame(G3D::CoordinateFrame(eye));
+    camera.lookAt(target);
+    return camera;
+}
+
+int countBits(const BSPMAP::BitSet& set) {
+    int n = 0;
+    for (G3D::uint32 w : set.bits) n += __builtin_popcount(w);
+    return n;
+}
+
+G3D::TextureRef solidTexture(const Color4& c, int size = 4) {
+    std::vector<G3D::uint8> texels(static_cast<size_t>(size) * size * 4);
+    for (int i = 0; i < size * size; ++i) {
+        texels[4 * i] = static_cast<G3D::uint8>(c.r * 255);
+        texels[4 * i + 1] = static_cast<G3D::uint8>(c.g * 255);
+        texels[4 * i + 2] = static_cast<G3D::uint8>(c.b * 255);
+        texels[4 * i + 3] = static_cast<G3D::uint8>(c.a * 255);
+    }
+    return G3D::Texture::fromMemory("test", texels.data(), G3D::TextureFormat::RGBA8, size, size,
+                                    G3D::TextureFormat::RGBA8, G3D::Texture::TILE, G3D::Texture::NO_INTERPOLATION,
+                                    G3D::Texture::DIM_2D);
+}
+
+}  // namespace
+
+class LevelRendering : public gltest::GLTest {
+protected:
+    // With VELMARIN_SAVE_SHOTS set to a folder, keeps a picture of the view.
+    void saveShot(const std::string& name) {
+        if (const char* folder = std::getenv("VELMARIN_SAVE_SHOTS")) {
+            gltest::screenshot(rd()).save(std::string(folder) + "/" + name + ".png");
+        }
+    }
+    void draw(Map& map, const G3D::GCamera& camera) {
+        rd()->setColorClearValue(Color4(SKY, 1));
+        rd()->clear();
+        rd()->setProjectionAndCameraMatrix(camera);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        map.render(rd(), camera);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+};
+
+TEST_F(LevelRendering, SoccerFieldFromTheRaceStartShowsLitFloorUnderSky) {
+    Map map;
+    ASSERT_TRUE(map.load("test_maps/", "soccer.bsp"));
+    const G3D::GCamera camera = cameraAt(Vector3(-12, 2, 0), Vector3(5, 0.5f, 0));
+    draw(map, camera);
+
+    saveShot("soccer_race_start");
+
+    const Color4 floor = rd()->readPixel(128, 240);
+    // Grass texture (brightened) times the doubled light map: clearly green.
+    EXPECT_GT(floor.g, 0.45f) << gltest::describe(floor);
+    EXPECT_GT(floor.g, 1.5f * floor.r) << gltest::describe(floor);
+    EXPECT_GT(floor.g, 1.5f * floor.b) << gltest::describe(floor);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 4, SKY)) << "no face above the walls";
+    EXPECT_TRUE(gltest::pixelNear(rd(), 4, 4, SKY));
+
+    // The light map multiplies the floor: a black light map makes it black.
+    const std::vector<G3D::uint8> black(BSPMAP::LIGHTMAP_BYTES, 0);
+    for (int i = 0; i < map.lightmaps.size(); ++i) {
+        map.lightmaps[i] = G3D::Texture::fromMemory("black", black.data(), G3D::TextureFormat::RGB8, 128, 128,
+                                                    G3D::TextureFormat::RGB8, G3D::Texture::CLAMP,
+                                                    G3D::Texture::NO_INTERPOLATION, G3D::Texture::DIM_2D);
+    }
+    draw(map, camera);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 240, Color3(0, 0, 0), 0.02f));
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 4, SKY));
+}
+
+TEST_F(LevelRendering, RenderingLeavesTheGLStateAsItWas) {
+    Map map;
+    ASSERT_TRUE(map.load("test_maps/", "soccer.bsp"));
+    draw(map, cameraAt(Vector3(-12, 2, 0), Vector3(5, 0.5f, 0)));
+    GLint value = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE0);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE0);
+    glGetIntegerv(GL_CULL_FACE_MODE, &value);
+    EXPECT_EQ(value, GL_BACK);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(rd()->stateStackDepth(), 0);
+}
+
+TEST_F(LevelRendering, FacesBehindTheCameraAreCulledAndEachFaceDrawnOnce) {
+    Map map;
+    ASSERT_TRUE(map.load("test_maps/", "soccer.bsp"));
+    draw(map, cameraAt(Vector3(-12, 2, 0), Vector3(5, 0.5f, 0)));
+    const int ahead = countBits(map.drawnFaces);
+    EXPECT_GT(ahead, 0);
+    EXPECT_LT(ahead, map.faceArray.size()) << "the leaves behind the camera are culled";
+
+    // The wall at x = -30 is behind; the one at x = 30 ahead.
+    auto faceOfWall = [&](float x) {
+        for (int f = 0; f < map.faceArray.size(); ++f) {
+            const BSPMAP::Mesh* mesh = static_cast<const BSPMAP::Mesh*>(map.faceArray[f]);
+            bool all = mesh->numVertices > 0;
+            for (int v = 0; v < mesh->numVertices; ++v) {
+                all = all && std::fabs(map.vertices[mesh->firstVertex + v].position.x - x) < 1e-3f;
+            }
+            if (all) return f;
+        }
+        return -1;
+    };
+    ASSERT_GE(faceOfWall(30), 0);
+    ASSERT_GE(faceOfWall(-30), 0);
+    EXPECT_TRUE(map.drawnFaces.test(faceOfWall(30)));
+    EXPECT_FALSE(map.drawnFaces.test(faceOfWall(-30)));
+
+    // Looking straight down from high above: every leaf is in view, and the
+    // floor (listed by all of them) is drawn once.
+    draw(map, cameraAt(Vector3(0, 120, 0.01f), Vector3(0, 0, 0)));
+    EXPECT_EQ(countBits(map.drawnFaces), map.faceArray.size());
+}
+
+TEST_F(LevelRendering, LightMappedFacesWithoutTheirTextureDrawOnWhite) {
+    Map map;
+    // The small level's textures do not exist under "nowhere/".
+    const std::vector<uint8_t> bytes = levelgen::buildLevel(smallLevel()).serialize();
+    ASSERT_TRUE(map.loadFromMemory(bytes.data(), bytes.size(), "nowhere/", "small"));
+    ASSERT_TRUE(map.textures[0].isNull());
+    // Whatever unit 0 held before must not tint the level.
+    const G3D::TextureRef red = solidTexture(Color4(1, 0, 0, 1));
+    rd()->setTexture(0, red);
+    draw(map, cameraAt(Vector3(0, 6, 5), Vector3(0, 0, 0)));
+    rd()->setTexture(0, nullptr);
+    // The floor around the box: the light map alone, grey.
+    const Color4 c = rd()->readPixel(128, 250);
+    EXPECT_NEAR(c.r, c.g, 0.06f) << gltest::describe(c);
+    EXPECT_NEAR(c.b, c.g, 0.08f) << gltest::describe(c);
+    EXPECT_GT(c.g, 0.5f) << gltest::describe(c);
+}
+
+TEST_F(LevelRendering, TranslucentTexturesAreAlphaTestedInTheSecondPass) {
+    Map map;
+    const std::vector<uint8_t> bytes = levelgen::buildLevel(smallLevel()).serialize();
+    ASSERT_TRUE(map.loadFromMemory(bytes.data(), bytes.size(), "nowhere/", "small"));
+    // The floor opaque green, the box almost fully transparent blue.
+    map.textures[0] = solidTexture(Color4(0, 0.5f, 0, 1));
+    map.textures[1] = solidTexture(Color4(0, 0, 0.5f, 0.1f));
+    const G3D::GCamera camera = cameraAt(Vector3(0, 6, 5), Vector3(0, 0, 0));
+    draw(map, camera);
+    // The middle of the view is the top of the box. Cut by the alpha test, it
+    // lets the floor face below it show.
+    const Color4 middle = rd()->readPixel(128, 128);
+    EXPECT_LT(middle.b, 0.2f) << "the blue box is cut away: " << gltest::describe(middle);
+
+    map.textures[1] = solidTexture(Color4(0, 0, 0.5f, 1.0f));
+    draw(map, camera);
+    const Color4 opaqueBox = rd()->readPixel(128, 128);
+    EXPECT_GT(opaqueBox.b, 0.4f) << gltest::describe(opaqueBox);
+}

@@ -1,0 +1,114 @@
+// Helpers of the level tests: generated level images, a log capture, an
+// assertion recorder and a scratch folder.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BspFile.h"
+#include "G3D/Log.h"
+#include "G3D/debugAssert.h"
+#include "LevelBuilder.h"
+#include "vosk/q3map/bspmap.h"
+
+namespace levelstest {
+
+// Sends the application log to a file of its own while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        char pattern[] = "/tmp/levels_log_XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        if (fd >= 0) ::close(fd);
+        m_path = pattern;
+        G3D::Log::setCommonFile(m_path);
+    }
+    ~LogCapture() {
+        G3D::Log::setCommonFile("/dev/null");
+        std::remove(m_path.c_str());
+    }
+    // Everything written to the log so far.
+    std::string text() const {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int lineCount() const {
+        const std::string t = text();
+        int n = 0;
+        for (char c : t) n += c == '\n';
+        return n;
+    }
+
+private:
+    std::string m_path;
+};
+
+// Records failed assertions (expression, message) and lets the code go on.
+class AssertionRecorder {
+public:
+    struct Failure {
+        std::string expression;
+        std::string message;
+    };
+    AssertionRecorder() {
+        G3D::setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
+            failures.push_back({expression, message});
+            return true;
+        });
+    }
+    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
+    std::vector<Failure> failures;
+};
+
+// A fresh folder (with a trailing '/') under the temporary folder.
+inline std::string makeScratchFolder() {
+    char pattern[] = "/tmp/levels_test_XXXXXX";
+    const char* dir = ::mkdtemp(pattern);
+    return std::string(dir ? dir : "/tmp") + "/";
+}
+
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A small level: a floor slab and one box standing on it, two textures
+// ("textures/floor" solid, "textures/box" solid), a player start at file
+// (64, -32, 16), a tree of depth 2.
+inline levelgen::LevelDescription smallLevel() {
+    using levelgen::Vec3;
+    levelgen::LevelDescription d;
+    d.textures = {{"textures/floor", levelgen::CONTENTS_SOLID, 2.0}, {"textures/box", levelgen::CONTENTS_SOLID, 1.0}};
+    d.addBox(Vec3(-4, -1, -4), Vec3(4, 0, 4), 0);
+    d.addBox(Vec3(-1, 0, -1), Vec3(1, 1, 1), 1);
+    d.treeDepth = 2;
+    d.entities = {{{"classname", "worldspawn"}},
+                  {{"classname", "info_player_deathmatch"}, {"origin", "64 -32 16"}}};
+    return d;
+}
+
+// Loads a file image from memory (textures looked up under directory).
+inline bool loadBytes(BSPMAP::Map& map, const std::vector<uint8_t>& bytes, const std::string& directory = "nowhere/") {
+    return map.loadFromMemory(bytes.data(), bytes.size(), directory, "fixture.bsp");
+}
+
+// Patches an int32 into a file image.
+inline void putInt(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
+    const uint32_t u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+inline int32_t getInt(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = (u << 8) | bytes[at + i];
+    return static_cast<int32_t>(u);
+}
+
+}  // namespace levelstest
