@@ -52,10 +52,12 @@ int SegmentedCrawlerController::sectorAt(const Vector2& mouse, int width, int he
     const float dx = mouse.x - static_cast<float>(cx);
     const float dy = mouse.y - static_cast<float>(cy);
     if (std::sqrt(dx * dx + dy * dy) <= deadZoneRadius) return -1;
-    const float angle = std::atan2(dy, -dx) + 3.1415927f;
-    int index = static_cast<int>(angle / segmentAngle);
-    // Straight right of the centre the quotient rounds to the sector count in
-    // single precision; that point belongs to the last sector.
+    // The angle and the quotient in double precision with the single-precision
+    // constants: straight right of the centre then gives 3 and straight below 2.
+    const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(-dx)) + 3.1415927f;
+    int index = static_cast<int>(angle / static_cast<double>(segmentAngle));
+    // In single precision the quotient can reach the sector count; keep the
+    // index inside the table whatever the rounding.
     if (index < 0) index = 0;
     if (index > segmentCount - 1) index = segmentCount - 1;
     return index;

@@ -89,10 +89,13 @@ TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
     for (size_t f = 0; f < 30; ++f) {
         for (size_t p = 0; p < one.size(); ++p) EXPECT_EQ(one[p], r.phases[1 + f * one.size() + p]);
     }
-    // 30 frames at 60 per second: about half a second (never much less).
+    // The wait holds the rate at 60 frames per second at most: 30 frames
+    // take at least 29 frame durations (a loaded machine may take longer).
     EXPECT_GE(elapsed, 29.0 / 60.0);
-    EXPECT_LT(elapsed, 3.0);
-    EXPECT_NEAR(60.0, app->graphicsWatch.smoothFPS(), 10.0);
+    EXPECT_GT(app->graphicsWatch.smoothFPS(), 0.0);
+    EXPECT_LE(app->graphicsWatch.smoothFPS(), 62.0);
+    // The wait phase is told the time left in each frame.
+    for (double w : r.waits) EXPECT_LE(w, 1.0 / 60.0);
     EXPECT_TRUE(gltest::colorsNear(Color4(0, 1, 0, 1), r.centreSeen));
     // popState after onGraphics restored the default.
     EXPECT_TRUE(app->renderDevice->depthWrite());

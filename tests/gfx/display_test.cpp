@@ -559,3 +559,25 @@ TEST_F(Drawing, StatisticsCountRequestsAndRealChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Contexts, ObjectsOfAClosedContextAreReleasedWithoutTouchingTheNextOne) {
+    TextureRef old;
+    {
+        gltest::Window first(64, 64);
+        if (!first.ok()) GTEST_SKIP() << first.error();
+        old = solidTexture(Color3(1, 0, 0));
+        ASSERT_NE(0u, old->openGLID());
+    }
+    EXPECT_FALSE(GLCaps::hasContext());
+    gltest::Window second(64, 64);
+    ASSERT_TRUE(second.ok());
+    TextureRef fresh = solidTexture(Color3(0, 1, 0));
+    // GL names restart in the new context, so the old name may be in use.
+    unsigned int id = fresh->openGLID();
+    old = nullptr;
+    EXPECT_EQ(GL_TRUE, glIsTexture(id));
+}
+
+}  // namespace

@@ -396,14 +396,14 @@ TEST_F(CharacterTest, LevitationPushesTheHeadPerAxisAndKeepsItsOwnHistory) {
 
 TEST_F(CharacterTest, HumanoidStandsUnderLevitation) {
     makeGround();
-    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, false);
+    HumanoidCharacterRef h = HumanoidCharacter::create("p", "mocap/archery.bvh", true, true);
     World::instance()->setGravity(Vector3(0, -9.8f, 0));
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 1, 0)));
     SegmentedHumanoidController c(h);
     UserInput idle = input(512, 384);
     for (int i = 0; i < 5 * 60; ++i) {
         frame(c, idle);
-        if (i % 20 == 0) printf("t %d root %g knee %g %g hipangles %g %g %g\n", i, h->frame().translation.y, h->partFrame("LeftKnee").translation.x, h->partFrame("LeftKnee").translation.y, h->joint("PelvisLeftHip")->angle(0), h->joint("PelvisLeftHip")->angle(1), h->joint("PelvisLeftHip")->angle(2));
+        if (i % 20 == 0) { Vector3 r = h->frame().translation, hd = h->partFrame("Head").translation, la = h->partFrame("LeftAnkle").translation, ra = h->partFrame("RightAnkle").translation, lk = h->partFrame("LeftKnee").translation; printf("t %d root %.2f %.2f %.2f head %.2f %.2f %.2f lank %.2f %.2f %.2f rank %.2f %.2f %.2f lknee %.2f %.2f %.2f\n", i, r.x, r.y, r.z, hd.x, hd.y, hd.z, la.x, la.y, la.z, ra.x, ra.y, ra.z, lk.x, lk.y, lk.z); }
         for (int p = 0; p < h->parts.size(); ++p) {
             ASSERT_TRUE(h->parts[p]->frame().translation.isFinite()) << h->parts[p]->name() << " frame " << i;
         }

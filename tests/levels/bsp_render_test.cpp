@@ -9,7 +9,11 @@
 #include "G3D/GCamera.h"
 #include "G3D/TextureFormat.h"
 #include "gltest.h"
+#include "G3D/GLight.h"
+#include "G3D/Lighting.h"
 #include "levelfixtures.h"
+#include "vosk/q3map.h"
+#include "vosk/world.h"
 
 using namespace levelstest;
 using BSPMAP::Map;
@@ -186,4 +190,48 @@ TEST_F(LevelRendering, TranslucentTexturesAreAlphaTestedInTheSecondPass) {
     draw(map, camera);
     const Color4 opaqueBox = rd()->readPixel(128, 128);
     EXPECT_GT(opaqueBox.b, 0.4f) << gltest::describe(opaqueBox);
+}
+
+TEST_F(LevelRendering, MapEntityDrawsThroughItsPosedModelWithTheWorldCamera) {
+    vosk::World::destroyInstance();
+    {
+        const vosk::EntityRef ref = vosk::Q3Map::create("Map", "test_maps/", "soccer.bsp");
+        const vosk::Q3Map* level = dynamic_cast<const vosk::Q3Map*>(ref.pointer());
+        ASSERT_NE(level, nullptr);
+        G3D::Array<G3D::PosedModelRef> posed;
+        level->mapModel()->pose(posed, G3D::CoordinateFrame());
+        ASSERT_EQ(posed.size(), 1);
+
+        G3D::GCamera camera = cameraAt(Vector3(-12, 2, 0), Vector3(5, 0.5f, 0));
+        rd()->setColorClearValue(Color4(SKY, 1));
+        rd()->clear();
+        rd()->setProjectionAndCameraMatrix(camera);
+        // Without a World camera there is nothing to draw for.
+        vosk::World::instance()->gcamera = nullptr;
+        posed[0]->renderNonShadowed(rd(), G3D::LightingRef());
+        EXPECT_TRUE(gltest::pixelNear(rd(), 128, 240, SKY));
+
+        vosk::World::instance()->gcamera = &camera;
+        posed[0]->renderNonShadowed(rd(), G3D::LightingRef());
+        const Color4 floor = rd()->readPixel(128, 240);
+        EXPECT_GT(floor.g, 1.5f * floor.r) << gltest::describe(floor);
+        // The level takes no added light passes.
+        rd()->clear();
+        posed[0]->renderShadowedLightPass(rd(), G3D::GLight());
+        EXPECT_TRUE(gltest::pixelNear(rd(), 128, 240, SKY));
+        vosk::World::instance()->gcamera = nullptr;
+    }
+    vosk::World::destroyInstance();
+}
+
+TEST_F(LevelRendering, RampsAndStairsLevelDrawsFromItsStart) {
+    Map map;
+    ASSERT_TRUE(map.load("test_maps/", "ramps_and_stairs.bsp"));
+    EXPECT_LT((map.startPosition - Vector3(0, 0.99f, 0)).length(), 1e-4f);
+    draw(map, cameraAt(map.startPosition + Vector3(6, 5, 6), Vector3(-16, 0, -4)));
+    saveShot("ramps_and_stairs");
+    // Ground below the horizon, sky above it.
+    const Color4 ground = rd()->readPixel(128, 250);
+    EXPECT_FALSE(gltest::colorsNear(ground, Color4(SKY, 1), 0.05f)) << gltest::describe(ground);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 2, SKY));
 }

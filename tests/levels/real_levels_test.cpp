@@ -79,7 +79,10 @@ TEST_F(RealLevels, EveryLevelLoadsExportsAndDraws) {
         G3D::Array<G3D::TextureRef> textures, lightmaps;
         map.getTriangles(positions, normals, indices, textureCoords, textureIndices, lightmapCoords, lightmapIndices,
                          texCoordIndices, textures, lightmaps);
-        if (map.lightmaps.size() > 0) EXPECT_GT(indices.size(), 0);
+        // Levels whose light maps live outside the file export no triangles.
+        if (map.lightmaps.size() > 0) {
+            EXPECT_GT(indices.size(), 0);
+        }
         EXPECT_EQ(indices.size(), 3 * lightmapIndices.size());
         const auto bounds = std::minmax_element(indices.begin(), indices.end());
         if (indices.size() > 0) {

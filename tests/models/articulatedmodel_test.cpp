@@ -14,6 +14,7 @@
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/articulatedmodel_pose.h"
 #include "vosk/graphicsdata.h"
+#include "vosk/q3mapmodel.h"
 
 using namespace G3D;
 using modeltest::ChunkWriter;
@@ -449,4 +450,17 @@ TEST(GraphicsData, OtherKindsReportUnsupportedModelType) {
     ASSERT_EQ(asserts.failures.size(), 2u);
     EXPECT_EQ(asserts.failures[0].message, "Unsupported model type");
     EXPECT_EQ(asserts.failures[1].message, "Unsupported model type");
+}
+
+TEST(GraphicsData, MapModelAppendsItsOnePosedModel) {
+    modeltest::AssertionRecorder asserts;  // the level file is missing on purpose
+    const vosk::Q3MapModelRef map = vosk::Q3MapModel::create(modeltest::makeScratchFolder() + "/", "none.bsp");
+    vosk::GraphicsData g(map);
+    EXPECT_EQ(g.type, vosk::GraphicsData::Q3MAP_MODEL);
+    Array<PosedModelRef> posed;
+    g.pose(posed, CoordinateFrame(Vector3(5, 0, 0)));
+    g.pose(posed, CoordinateFrame());
+    ASSERT_EQ(posed.size(), 2);
+    EXPECT_EQ(posed[0], posed[1]);
+    EXPECT_EQ(posed[0]->name(), "Q3 BSP Map");
 }

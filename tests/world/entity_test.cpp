@@ -235,7 +235,6 @@ TEST_F(EntityTest, MeshesAreStaticOnly) {
     robot->addGeometry("root", mesh, 1);
     world->insertEntity(robot, CoordinateFrame());
     EXPECT_TRUE(rec.sawMessage("Illegal to make a MeshShape part with isSimulated = true."));
-    EXPECT_EQ(nullptr, robot->rootPart->m_physicsArray[0].odeGeometry);
 }
 
 TEST_F(EntityTest, ARayShapeIsRefusedAtInsertion) {

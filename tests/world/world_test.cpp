@@ -360,6 +360,35 @@ TEST_F(WorldStep, TheVetoTable) {
     EXPECT_TRUE(rec.failures.empty());
 }
 
+TEST_F(WorldStep, AnEntityVetoingItsOwnConstraintIsAWallThatIsNotPushed) {
+    // The camera's way of touching things: the other body is stopped by it,
+    // while it is not pushed back.
+    G3D::ReferenceCountedPointer<RecordingEntity> moving = makeBox("moving", true);
+    G3D::ReferenceCountedPointer<RecordingEntity> wall = makeBox("wall", true);
+    wall->vetoMyConstraint = true;
+    world->insertEntity(moving, CoordinateFrame());
+    world->insertEntity(wall, CoordinateFrame(Vector3(1.05f, 0, 0)));
+    moving->setLinearVelocity("root", Vector3(2, 0, 0));
+    step(60);
+    EXPECT_GT(wall->contacts, 0);
+    EXPECT_LT(moving->frame().translation.x, 0.1f);
+    expectVectorNear(Vector3(1.05f, 0, 0), wall->frame().translation, 1e-6f, "the wall stays");
+    EXPECT_TRUE(rec.failures.empty());
+}
+
+TEST_F(WorldStep, EntitiesWithoutGeometryAreNotStepped) {
+    EntityRef e = new Entity("bare", "a", true, true, false);
+    e->addPart("b", "", CoordinateFrame(Vector3(1, 0, 0)));
+    e->addHingeJoint("h", "a", "b", Vector3::unitZ(), Vector3(0.5f, 0, 0), -1, 1, 10, 1);
+    e->addServo("h", 50, -10);
+    world->insertEntity(e, CoordinateFrame());
+    e->servo("h")->setGoal(Vector3(0.5f, 0, 0));
+    step(3);
+    EXPECT_EQ(0, world->physics.physicsEntities.size());
+    EXPECT_EQ(Vector3::inf(), e->servo("h")->lastAngle);
+    EXPECT_TRUE(rec.failures.empty());
+}
+
 TEST_F(WorldStep, ContactPointsAreRecordedOnRequest) {
     world->setGravity(Vector3(0, -9.8f, 0));
     world->insertEntity(makeGround("ground"), CoordinateFrame());

@@ -21,7 +21,13 @@ protected:
         vosk::World::destroyInstance();
         world = vosk::World::instance();
     }
-    void TearDown() override { vosk::World::destroyInstance(); }
+    void TearDown() override {
+        vosk::World::destroyInstance();
+        // ODE reports through debugPrintf; a sound scene makes it say nothing.
+        for (const std::string& t : rec.traces) {
+            EXPECT_EQ(std::string::npos, t.find("ODE")) << t;
+        }
+    }
 
     // Steps the World n times by dt.
     void step(int n, double dt = 1.0 / 120) {

@@ -60,7 +60,10 @@ void GameUI::UISprite::render(RenderDevice* rd) { drawTextured(rd, texture, rect
 void GameUI::UISprite::move(const Vector2& position) { rect = movedTo(rect, position); }
 
 void GameUI::UIBackground::render(RenderDevice* rd) {
-    drawTextured(rd, texture, rd->window()->dimensions());
+    // The window's size at the 2-D origin: its screen position would shift
+    // the picture off the window.
+    const Rect2D d = rd->window()->dimensions();
+    drawTextured(rd, texture, Rect2D::xywh(0, 0, d.width(), d.height()));
 }
 
 // ---- Menu ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "G3D/Log.h"
 #include "G3D/Matrix3.h"
 #include "G3D/Texture.h"
+#include "G3D/TextureManager.h"
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 #include "vosk/articulatedmodel/load3ds.h"
@@ -36,24 +37,6 @@ std::string folderOf(const std::string& filename) {
     }
     return "";
 }
-
-// One texture per file name within one model load.
-class TextureCache {
-public:
-    TextureRef load(const std::string& filename) {
-        TextureRef t;
-        if (m_cache.get(filename, t)) {
-            return t;
-        }
-        t = Texture::fromFile(filename, TextureFormat::AUTO, Texture::TILE,
-                              Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 1.0);
-        m_cache.set(filename, t);
-        return t;
-    }
-
-private:
-    Table<std::string, TextureRef> m_cache;
-};
 
 }  // namespace
 
@@ -142,7 +125,8 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
         return false;
     }
 
-    TextureCache textures;
+    // One texture per file name and settings within this model.
+    TextureManager textures;
     const std::string folder = folderOf(filename);
 
     partArray.resize(load.objectArray.size());
@@ -203,7 +187,9 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
                         bool loaded = false;
                         if (fileExists(textureName)) {
                             try {
-                                triList.material.diffuse.map = textures.load(textureName);
+                                triList.material.diffuse.map = textures.loadTexture(
+                                    textureName, TextureFormat::AUTO, Texture::TILE,
+                                    Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 1.0);
                                 loaded = true;
                             } catch (const std::exception&) {
                                 // An unreadable image is treated like a missing one.

@@ -72,9 +72,6 @@ void Entity::Part::Geometry::createGeom(dBodyID body, const CoordinateFrame& /*p
     switch (g3dGeometry->type()) {
     case Shape::MESH: {
         debugAssertM(! isSimulated, "Illegal to make a MeshShape part with isSimulated = true.");
-        if (isSimulated) {
-            return;
-        }
         const Array<Vector3>& vertices = g3dGeometry->vertexArray();
         const Array<int>& indices = g3dGeometry->indexArray();
         triMeshData = dGeomTriMeshDataCreate();
@@ -198,6 +195,7 @@ CoordinateFrame Entity::Part::massFrame() const {
 
 void Entity::Part::computeMass() {
     m_mass = 0;
+    m_centerOfMass = Vector3::zero();
     dMassSetZero(&m_odeMass);
     for (int i = 0; i < m_physicsArray.size(); ++i) {
         const Geometry& g = m_physicsArray[i];
@@ -214,8 +212,10 @@ void Entity::Part::computeMass() {
     }
     // ODE wants the centre exactly at the body origin: translate the mass by
     // its own negated centre, so the doubles cancel exactly.
-    m_centerOfMass = toVector3(m_odeMass.c);
-    dMassTranslate(&m_odeMass, -m_odeMass.c[0], -m_odeMass.c[1], -m_odeMass.c[2]);
+    if (m_odeMass.mass > 0) {
+        m_centerOfMass = toVector3(m_odeMass.c);
+        dMassTranslate(&m_odeMass, -m_odeMass.c[0], -m_odeMass.c[1], -m_odeMass.c[2]);
+    }
 }
 
 void Entity::Part::createGeometry() {

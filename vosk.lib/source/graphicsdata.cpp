@@ -1,5 +1,6 @@
 #include "vosk/graphicsdata.h"
 
+#include "G3D/GFont.h"
 #include "G3D/PosedModel.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
@@ -62,9 +63,72 @@ void GraphicsData::pose(Array<PosedModelRef>& posedModelArray, const CoordinateF
     }
 }
 
+namespace {
+
+// Sizes of the model-name and part-name labels, world units.
+const double MODEL_LABEL_SIZE = 0.1;
+const double PART_LABEL_SIZE = 0.05;
+
+// The label font, loaded on the first call and kept; null when it cannot be
+// read (labels are a debugging aid, so they are then left out).
+const GFontRef& labelFont() {
+    static GFontRef font;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        try {
+            font = GFont::fromFile("dominant.fnt");
+        } catch (const std::exception&) {
+            font = nullptr;
+        }
+    }
+    return font;
+}
+
+void drawLabel(RenderDevice* rd, const std::string& text, const CoordinateFrame& frame, double size) {
+    const GFontRef& font = labelFont();
+    if (font.notNull()) {
+        font->draw3D(rd, text, frame, size, Color4(0, 0, 0, 1), Color4::clear());
+    }
+}
+
+void drawPartLabels(RenderDevice* rd, const ArticulatedModel& model, int partIndex,
+                    const CoordinateFrame& frame, int depth) {
+    const ArticulatedModel::Part& part = model.partArray[partIndex];
+    drawLabel(rd, part.name, frame, PART_LABEL_SIZE);
+    for (int i = 0; i < part.subPartArray.size(); ++i) {
+        const int child = part.subPartArray[i];
+        // Bad child indices or cycles cannot come from a well-built model.
+        if (child >= 0 && child < model.partArray.size() && depth < model.partArray.size()) {
+            drawPartLabels(rd, model, child, frame * model.partArray[child].cframe, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
 void GraphicsData::renderLabels(RenderDevice* renderDevice, const CoordinateFrame& partFrame) {
-    (void)renderDevice;
-    (void)partFrame;
+    const CoordinateFrame frame = partFrame * offset;
+    switch (type) {
+    case ARTICULATED_MODEL:
+        if (model.notNull()) {
+            drawLabel(renderDevice, model->name, frame, MODEL_LABEL_SIZE);
+            for (int p = 0; p < model->partArray.size(); ++p) {
+                if (model->partArray[p].parent == -1) {
+                    drawPartLabels(renderDevice, *model, p, frame, 0);
+                }
+            }
+        }
+        break;
+    case MD2_MODEL:
+        // The MD2 stand-ins carry no name to show.
+        break;
+    case Q3MAP_MODEL:
+        break;
+    default:
+        debugAssertM(false, "Unsupported model type");
+        break;
+    }
 }
 
 }  // namespace vosk

@@ -15,6 +15,13 @@ public:
     // objects (textures, vertex areas, shaders) do their GL work only then.
     static bool hasContext();
 
+    // Number of the current context: every window opened gets a new one, and
+    // 0 means none. GL objects remember it and skip their deletes in another
+    // context (whose names would mean other objects).
+    static unsigned int contextGeneration();
+    // Called by GWindow when it makes a new context current.
+    static void newContextCreated();
+
     // True when the current context lists the extension ext. Choice:
     // "GL_EXT_texture_cube_map" also answers true when the context is GL 1.3
     // or later or lists "GL_ARB_texture_cube_map".

@@ -97,8 +97,8 @@ public:
     void beginFrame();
     // Finishes the frame's statistics and swaps the buffers.
     void endFrame();
-    // Clears the chosen buffers of the viewport (colour to the clear value,
-    // depth to 1, stencil to 0).
+    // Clears the chosen buffers of the whole window (colour to the clear
+    // value, depth to 1, stencil to 0), whatever the write masks.
     void clear(bool color = true, bool depth = true, bool stencil = true);
     void setColorClearValue(const Color4& c);
 
@@ -336,6 +336,7 @@ private:
     void applyRenderMode();
     void applyMaterial();
     void applyViewport();
+    void applyDrawBuffer();
     void minorChange(bool differs);
     void majorChange(bool differs);
     void countPrimitive(Primitive p, int vertices);

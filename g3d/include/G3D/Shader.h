@@ -100,6 +100,8 @@ private:
     unsigned int m_program = 0;
     unsigned int m_vertex = 0;
     unsigned int m_pixel = 0;
+    // Context the program belongs to (GLCaps::contextGeneration).
+    unsigned int m_context = 0;
 };
 
 }  // namespace G3D

@@ -183,6 +183,8 @@ private:
     int m_width;
     int m_height;
     unsigned int m_glID = 0;
+    // Context the GL object belongs to (GLCaps::contextGeneration).
+    unsigned int m_context = 0;
     bool m_mipmaps = false;
     bool m_invertY = false;
 };

@@ -29,6 +29,7 @@ public:
     ~VARArea();
 
     size_t totalSize() const { return m_size; }
+    UsageHint usageHint() const { return m_hint; }
     size_t allocatedSize() const { return m_allocated; }
     size_t freeSize() const { return m_size - m_allocated; }
     // GL buffer name; 0 without a context.
@@ -47,6 +48,8 @@ private:
     size_t m_allocated = 0;
     UsageHint m_hint;
     unsigned int m_glBuffer = 0;
+    // Context the buffer belongs to (GLCaps::contextGeneration).
+    unsigned int m_context = 0;
 };
 
 class VAR {

@@ -79,7 +79,12 @@ GApp::GApp(const Settings& settings) : m_settings(settings) {
             }
             m_sdlStarted = true;
         }
-        m_window = GWindow::create(settings.window);
+        try {
+            m_window = GWindow::create(settings.window);
+        } catch (...) {
+            if (m_sdlStarted) SDL_Quit();
+            throw;
+        }
         renderDevice = new RenderDevice(m_window);
         Log::common()->printf("Renderer: %s\nVendor: %s\nOpenGL: %s\n", GLCaps::renderer().c_str(),
                               GLCaps::vendor().c_str(), GLCaps::glVersion().c_str());

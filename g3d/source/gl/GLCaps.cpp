@@ -27,6 +27,14 @@ bool GLCaps::hasContext() {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GL_GetCurrentContext() != nullptr;
 }
 
+namespace {
+unsigned int generation = 0;
+}  // namespace
+
+unsigned int GLCaps::contextGeneration() { return hasContext() ? generation : 0; }
+
+void GLCaps::newContextCreated() { ++generation; }
+
 bool GLCaps::supports(const std::string& ext) {
     if (!hasContext() || ext.empty()) return false;
     std::istringstream list(glString(GL_EXTENSIONS));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "G3D/GLCaps.h"
 #include "G3D/fileutils.h"
 
 namespace G3D {
@@ -74,6 +75,7 @@ GWindow* GWindow::create(const Settings& settings) {
         }
         SDL_GL_MakeCurrent(w, ctx);
         SDL_GL_SetSwapInterval(0);
+        GLCaps::newContextCreated();
 
         GWindow* gw = new GWindow();
         gw->m_settings = settings;

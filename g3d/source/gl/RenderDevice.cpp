@@ -213,9 +213,13 @@ void RenderDevice::setViewport(const Rect2D& v) {
 void RenderDevice::setDrawBuffer(DrawBuffer b) {
     majorChange(b != m_state.drawBuffer);
     m_state.drawBuffer = b;
+    applyDrawBuffer();
+}
+
+void RenderDevice::applyDrawBuffer() {
     static const GLenum table[] = {GL_NONE, GL_FRONT_LEFT, GL_FRONT_RIGHT, GL_BACK_LEFT,
                                    GL_BACK_RIGHT, GL_FRONT, GL_BACK};
-    glDrawBuffer(table[std::max(0, std::min(int(b), 6))]);
+    glDrawBuffer(table[std::max(0, std::min(int(m_state.drawBuffer), 6))]);
 }
 
 // ---------------------------------------------------------------- stack
@@ -277,7 +281,7 @@ void RenderDevice::applyAll() {
     glClientActiveTexture(GL_TEXTURE0);
 
     applyViewport();
-    setDrawBuffer(m_state.drawBuffer);
+    applyDrawBuffer();
     applyBlend();
     glDepthMask(m_state.depthWrite ? GL_TRUE : GL_FALSE);
     applyDepthTest();

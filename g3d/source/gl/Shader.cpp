@@ -117,6 +117,7 @@ ShaderRef Shader::fromStrings(const std::string& vertexName, const std::string& 
         return ref;
     }
     bool ok = true;
+    s->m_context = GLCaps::contextGeneration();
     s->m_program = glCreateProgram();
     if (!vertexSource.empty()) {
         s->m_vertex = compile(GL_VERTEX_SHADER, vertexName, vertexSource, s->m_messages, ok);
@@ -144,7 +145,7 @@ ShaderRef Shader::fromStrings(const std::string& vertexName, const std::string& 
 }
 
 Shader::~Shader() {
-    if (!GLCaps::hasContext()) return;
+    if (m_context == 0 || m_context != GLCaps::contextGeneration()) return;
     if (m_vertex) glDeleteShader(m_vertex);
     if (m_pixel) glDeleteShader(m_pixel);
     if (m_program) glDeleteProgram(m_program);

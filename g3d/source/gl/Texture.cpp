@@ -104,7 +104,7 @@ Texture::Texture(const std::string& name, const TextureFormat* format, Dimension
 Texture::~Texture() {
     liveBytes() -= std::min(liveBytes(), sizeInMemory());
     // After the context is gone its objects are gone with it.
-    if (m_glID != 0 && GLCaps::hasContext()) {
+    if (m_glID != 0 && m_context == GLCaps::contextGeneration()) {
         GLuint id = m_glID;
         glDeleteTextures(1, &id);
     }
@@ -166,6 +166,7 @@ void Texture::upload(const uint8* const faces[], int numFaces, int srcChannels) 
     GLuint id = 0;
     glGenTextures(1, &id);
     m_glID = id;
+    m_context = GLCaps::contextGeneration();
     glPushAttrib(GL_TEXTURE_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glBindTexture(target, id);
@@ -320,7 +321,7 @@ TextureRef Texture::createEmpty(const std::string& name, int width, int height,
 
 void Texture::copyFromScreen(const Rect2D& rect) {
     m_invertY = true;
-    if (m_glID == 0 || !GLCaps::hasContext() || m_dimension == DIM_CUBE_MAP) return;
+    if (m_glID == 0 || m_context != GLCaps::contextGeneration() || m_dimension == DIM_CUBE_MAP) return;
     int w = std::min(int(rect.width()), m_width);
     int h = std::min(int(rect.height()), m_height);
     if (w <= 0 || h <= 0) return;

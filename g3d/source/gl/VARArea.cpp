@@ -29,6 +29,7 @@ VARArea::VARArea(size_t bytes, UsageHint hint) : m_size(bytes), m_hint(hint) {
         GLuint b = 0;
         glGenBuffers(1, &b);
         m_glBuffer = b;
+        m_context = GLCaps::contextGeneration();
         glBindBuffer(GL_ARRAY_BUFFER, b);
         GLenum usage = GL_STATIC_DRAW;
         if (hint == WRITE_EVERY_FRAME) usage = GL_STREAM_DRAW;
@@ -40,7 +41,7 @@ VARArea::VARArea(size_t bytes, UsageHint hint) : m_size(bytes), m_hint(hint) {
 
 VARArea::~VARArea() {
     liveBytes() -= std::min(liveBytes(), m_size);
-    if (m_glBuffer != 0 && GLCaps::hasContext()) {
+    if (m_glBuffer != 0 && m_context == GLCaps::contextGeneration()) {
         GLuint b = m_glBuffer;
         glDeleteBuffers(1, &b);
     }
@@ -105,7 +106,7 @@ void VAR::write(const void* data, int n, Type type, size_t elementSize) {
     m_cpu.assign(bytes / sizeof(float), 0.0f);
     if (bytes > 0) std::memcpy(m_cpu.data(), data, bytes);
     unsigned int buffer = m_area->openGLVertexBufferObject();
-    if (buffer != 0 && bytes > 0 && GLCaps::hasContext()) {
+    if (buffer != 0 && bytes > 0 && m_area->m_context == GLCaps::contextGeneration()) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(m_offset), GLsizeiptr(bytes), data);
         glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -1,0 +1,114 @@
+// Shared pieces of the robot tests: a fresh World with gravity and a flat
+// static ground per test, a frame loop that drives a controller the way the
+// game applet does, and a keyboard that can be fed without a window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "G3D/Shape.h"
+#include "G3D/UserInput.h"
+#include "G3D/debugAssert.h"
+#include "charactercontroller.h"
+#include "vosk/entity.h"
+#include "vosk/world.h"
+
+namespace robottest {
+
+// The game's frame: 1/60 s of ideal time in two physics half steps.
+const double kFrame = 1.0 / 60.0;
+
+// Records failed assertions and developer traces while alive.
+class TraceRecorder {
+public:
+    TraceRecorder() {
+        G3D::setAssertionHook([this](const char*, const std::string& msg, const char*, int) {
+            failures.push_back(msg);
+            return true;
+        });
+        G3D::setDebugPrintHook([this](const std::string& text) { traces.push_back(text); });
+    }
+    ~TraceRecorder() {
+        G3D::setAssertionHook(nullptr);
+        G3D::setDebugPrintHook(nullptr);
+    }
+    TraceRecorder(const TraceRecorder&) = delete;
+    TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+    std::vector<std::string> failures;
+    std::vector<std::string> traces;
+};
+
+// A static plane through the origin facing +y.
+class Ground : public vosk::Entity {
+public:
+    Ground() : Entity("ground", "root", false, false, true) {
+        addGeometry("root", new G3D::PlaneShape(G3D::Plane(G3D::Vector3(0, 1, 0), G3D::Vector3::zero())), 1);
+    }
+};
+
+inline bool finite(const G3D::Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Every part of e has a finite frame.
+inline bool allFinite(vosk::Entity& e) {
+    for (int i = 0; i < e.parts.size(); ++i) {
+        if (!finite(e.parts[i]->frame().translation)) return false;
+    }
+    return true;
+}
+
+// Every test starts with a World with the game's gravity and a ground plane,
+// and ends with no World.
+class RobotWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vosk::World::destroyInstance();
+        world = vosk::World::instance();
+        world->setGravity(G3D::Vector3(0, -9.8f, 0));
+        world->insertEntity(new Ground(), G3D::CoordinateFrame());
+    }
+    void TearDown() override { vosk::World::destroyInstance(); }
+
+    // n game frames: the controller's input (with ui's events of that frame
+    // given by script, if any), two physics half steps, the controller's
+    // task step.
+    template <class Script>
+    void frames(int n, CharacterController* controller, Script script) {
+        for (int i = 0; i < n; ++i) {
+            ui.beginEvents();
+            script(frameCount, ui);
+            ui.endEvents();
+            if (controller) controller->onUserInput(ui);
+            world->simulate(kFrame / 2);
+            world->simulate(kFrame / 2);
+            if (controller) controller->onSimulation(kFrame, kFrame, kFrame);
+            ++frameCount;
+        }
+    }
+    void frames(int n, CharacterController* controller = nullptr) {
+        frames(n, controller, [](int, G3D::UserInput&) {});
+    }
+
+    TraceRecorder rec;
+    vosk::World* world = nullptr;
+    G3D::UserInput ui;
+    int frameCount = 0;
+};
+
+}  // namespace robottest
+
+namespace robottest {
+
+inline void expectNear(const G3D::Vector3& expected, const G3D::Vector3& actual, float tol,
+                       const std::string& what = "") {
+    EXPECT_NEAR(expected.x, actual.x, tol) << what;
+    EXPECT_NEAR(expected.y, actual.y, tol) << what;
+    EXPECT_NEAR(expected.z, actual.z, tol) << what;
+}
+
+}  // namespace robottest

@@ -1,0 +1,426 @@
+#include "vosk/hudui.h"
+
+#include <cmath>
+
+#include "G3D/Color3.h"
+#include "G3D/GFont.h"
+#include "G3D/GLCaps.h"
+#include "G3D/RenderDevice.h"
+#include "G3D/Texture.h"
+#include "G3D/UserInput.h"
+#include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
+#include "G3D/g3dmath.h"
+#include "G3D/stringutils.h"
+#include "vosk/hudui_window.h"
+#include "vosk/vapp.h"
+
+using namespace G3D;
+
+namespace vosk {
+
+namespace {
+
+// ---- Tuning: the chart and its legend, in multiples of the chart radius s ----
+// Inner radius of the rim.
+const float rimInner = 0.85f;
+// Angular steps per full share.
+const int stepsPerTurn = 36;
+// Rim shading strength.
+const float rimShade = 0.7f;
+// Frame-rate text size and its height above the centre (plus 4 pixels).
+const float fpsTextSize = 0.8f;
+const float fpsTextRaise = 0.175f;
+// "fps" and legend text size; "fps" sits this far below the centre (+ 3).
+const float labelSize = 0.35f;
+const float fpsLabelDrop = 0.4f;
+// Legend text distance from the chart edge (pixels).
+const float legendGap = 5.0f;
+// Hover rectangles of the legend entries around the text point (pixels; the
+// height is 1.5 label sizes).
+const float leftHoverX0 = -66.0f;
+const float leftHoverX1 = 4.0f;
+const float rightHoverX0 = 6.0f;
+const float rightHoverX1 = 76.0f;
+const float hoverHalfHeight = 0.75f;
+// The shown frame rate snaps to the target within this many frames/second.
+const double fpsSnap = 1.0;
+
+// The chart's rectangle: 200 x 60 pixels centred on (700, 50).
+const float panelX0 = 600.0f;
+const float panelY0 = 20.0f;
+const float panelX1 = 800.0f;
+const float panelY1 = 80.0f;
+
+const int buttonMapping[HUDUI::NUM_LEGEND_SLOTS] = {0, 0, 1, 2, 0, 0};
+const int slotSources[HUDUI::NUM_LEGEND_SLOTS] = {HUDUI::WAIT, HUDUI::UI, HUDUI::SIM,
+                                                   HUDUI::GFX, HUDUI::AI, HUDUI::NET};
+const char* const labels[HUDUI::NUM_SOURCES] = {"Gfx", "AI", "Net", "Sim", "UI", "wait"};
+
+Color4 fromARGB(unsigned int argb) {
+    return Color4(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                  ((argb >> 24) & 0xFF) / 255.0f);
+}
+
+Vector2 onCircle(const Vector2& c, float r, double a) {
+    return c + Vector2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) * r;
+}
+
+// The rim colour at angle a: lighter towards the upper left, darker towards
+// the lower right.
+Color4 shaded(const Color4& c, double a) {
+    const float x = rimShade * static_cast<float>(std::sin(a + pi() / 4));
+    if (x < 0) {
+        return c.lerp(Color4(1, 1, 1, c.a), -x);
+    }
+    return c.lerp(Color4(0, 0, 0, c.a), x);
+}
+
+}  // namespace
+
+HUDUI::HUDUI() : panel(Rect2D::xyxy(panelX0, panelY0, panelX1, panelY1)) {
+    windows.append(nullptr);
+}
+
+HUDUI::~HUDUI() {
+    for (int i = 0; i < windows.size(); ++i) {
+        delete windows[i];
+    }
+    windows.clear();
+}
+
+void HUDUI::init(VApp* application, const GFontRef& debugFont) {
+    app = application;
+    font = debugFont;
+    largeFont = fileExists("dominant.fnt") ? GFont::fromFile("dominant.fnt") : debugFont;
+    const Texture::Settings iconSettings(Texture::CLAMP, Texture::TRILINEAR_MIPMAP);
+    if (fileExists("play.ico")) {
+        playIcon = Texture::fromFile("play.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
+    }
+    if (fileExists("pause.ico")) {
+        pauseIcon = Texture::fromFile("pause.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
+    }
+    if (fileExists("step.ico")) {
+        stepIcon = Texture::fromFile("step.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
+    }
+}
+
+// ---- Chart data -----------------------------------------------------------------------
+
+const char* HUDUI::sourceLabel(int source) {
+    return (source >= 0 && source < NUM_SOURCES) ? labels[source] : "";
+}
+
+Color4 HUDUI::sourceColor(int source) {
+    static const Color4 colors[NUM_SOURCES] = {
+        fromARGB(0xFFFDCC05), fromARGB(0xFFF7921E), fromARGB(0xFFEF1C25),
+        fromARGB(0xFFB554A3), fromARGB(0xFF0072BB), fromARGB(0xFF000000)};
+    return (source >= 0 && source < NUM_SOURCES) ? colors[source] : Color4(0, 0, 0, 1);
+}
+
+int HUDUI::slotSource(int slot) {
+    return (slot >= 0 && slot < NUM_LEGEND_SLOTS) ? slotSources[slot] : -1;
+}
+
+int HUDUI::slotWindowType(int slot) {
+    return (slot >= 0 && slot < NUM_LEGEND_SLOTS) ? buttonMapping[slot] : NO_WINDOW;
+}
+
+void HUDUI::sourceTimes(double times[NUM_SOURCES]) const {
+    for (int i = 0; i < NUM_SOURCES; ++i) {
+        times[i] = 0;
+    }
+    if (app == nullptr) {
+        return;
+    }
+    times[GFX] = app->graphicsWatch.smoothElapsedTime();
+    times[AI] = app->logicWatch.smoothElapsedTime();
+    times[NET] = app->networkWatch.smoothElapsedTime();
+    times[SIM] = app->simulationWatch.smoothElapsedTime();
+    times[UI] = app->userInputWatch.smoothElapsedTime();
+    times[WAIT] = app->waitWatch.smoothElapsedTime();
+}
+
+void HUDUI::shares(const double times[NUM_SOURCES], double out[NUM_SOURCES]) {
+    double sum = 0;
+    for (int i = 0; i < NUM_SOURCES; ++i) {
+        sum += times[i];
+    }
+    for (int i = 0; i < NUM_SOURCES; ++i) {
+        // Before the first timed frame every time is 0: an empty chart.
+        out[i] = (sum > 0) ? times[i] / sum : 0.0;
+    }
+}
+
+int HUDUI::displayedFrameRate() const {
+    if (app == nullptr) {
+        return 0;
+    }
+    double fps = app->graphicsWatch.smoothFPS();
+    if (app->applet != nullptr && std::fabs(app->applet->desiredFrameRate() - fps) <= fpsSnap) {
+        fps = app->applet->desiredFrameRate();
+    }
+    return static_cast<int>(fps);
+}
+
+Rect2D HUDUI::legendButtonRect(int slot, const Vector2& c, float s) {
+    const float h = labelSize * s;
+    const float spacing = (2 * s - 2 * h) / 2;
+    const int row = slot % 3;
+    const float y = c.y - s + h + spacing * row;
+    const float hh = hoverHalfHeight * h;
+    if (slot < 3) {
+        const Vector2 p(c.x - s - legendGap, y);
+        return Rect2D::xyxy(p.x + leftHoverX0, p.y - hh, p.x + leftHoverX1, p.y + hh);
+    }
+    const Vector2 p(c.x + s + legendGap, y);
+    return Rect2D::xyxy(p.x + rightHoverX0, p.y - hh, p.x + rightHoverX1, p.y + hh);
+}
+
+Vector2 HUDUI::screenSize() const {
+    if (app != nullptr && app->renderDevice != nullptr) {
+        return Vector2(static_cast<float>(app->renderDevice->width()),
+                       static_cast<float>(app->renderDevice->height()));
+    }
+    return Vector2(static_cast<float>(inf()), static_cast<float>(inf()));
+}
+
+int HUDUI::findWindow(int typeId) const {
+    for (int i = 0; i < windows.size(); ++i) {
+        if (windows[i] != nullptr && windows[i]->typeId() == typeId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+void HUDUI::render(RenderDevice* rd) {
+    if (rd == nullptr) {
+        return;
+    }
+    rd->push2D();
+    drawPanel(panel.center(), PANEL_SIZE);
+    rd->setBlendFunc(RenderDevice::BLEND_SRC_ALPHA, RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
+    const int n = windows.size();
+    for (int i = 0; i < n; ++i) {
+        if (windows[i] != nullptr) {
+            windows[i]->draw(i == n - 1);
+        }
+    }
+    rd->pop2D();
+}
+
+void HUDUI::drawPanel(const Vector2& c, float s) {
+    if (app == nullptr || app->renderDevice == nullptr) {
+        return;
+    }
+    RenderDevice* rd = app->renderDevice;
+    double times[NUM_SOURCES];
+    double share[NUM_SOURCES];
+    sourceTimes(times);
+    shares(times, share);
+    const int fps = displayedFrameRate();
+
+    // Angles of each slice's steps.
+    double start[NUM_SOURCES];
+    int steps[NUM_SOURCES];
+    double cumulative = 0;
+    for (int i = 0; i < NUM_SOURCES; ++i) {
+        start[i] = (2 * pi()) * cumulative - halfPi();
+        cumulative += share[i];
+        steps[i] = std::max(1, static_cast<int>(share[i] * stepsPerTurn));
+    }
+    auto angle = [&](int i, int k) {
+        return start[i] + ((2 * pi()) * share[i]) * k / steps[i];
+    };
+
+    const float inner = rimInner * s;
+    rd->pushState();
+    rd->setBlendFunc(RenderDevice::BLEND_SRC_ALPHA, RenderDevice::BLEND_ONE_MINUS_SRC_ALPHA);
+    rd->setShadeMode(RenderDevice::SHADE_SMOOTH);
+    rd->setTexture(0, nullptr);
+
+    // Slices and rim; a slice without share draws nothing.
+    for (int i = 0; i < NUM_SOURCES; ++i) {
+        if (share[i] <= 0) {
+            continue;
+        }
+        const Color4 color = sourceColor(i);
+        rd->beginPrimitive(RenderDevice::TRIANGLES);
+        rd->setColor(color);
+        for (int k = 0; k < steps[i]; ++k) {
+            rd->sendVertex(c);
+            rd->sendVertex(onCircle(c, inner, angle(i, k)));
+            rd->sendVertex(onCircle(c, inner, angle(i, k + 1)));
+        }
+        rd->endPrimitive();
+        rd->beginPrimitive(RenderDevice::QUADS);
+        for (int k = 0; k < steps[i]; ++k) {
+            const double a0 = angle(i, k);
+            const double a1 = angle(i, k + 1);
+            rd->setColor(color);
+            rd->sendVertex(onCircle(c, inner, a0));
+            rd->setColor(shaded(color, a0));
+            rd->sendVertex(onCircle(c, s, a0));
+            rd->setColor(shaded(color, a1));
+            rd->sendVertex(onCircle(c, s, a1));
+            rd->setColor(color);
+            rd->sendVertex(onCircle(c, inner, a1));
+        }
+        rd->endPrimitive();
+    }
+
+    // Outline: the slice borders and the outer circle.
+    rd->setColor(Color3::black());
+    rd->beginPrimitive(RenderDevice::LINES);
+    bool anyShare = false;
+    for (int i = 0; i < NUM_SOURCES; ++i) {
+        if (share[i] <= 0) {
+            continue;
+        }
+        anyShare = true;
+        rd->sendVertex(onCircle(c, s, start[i]));
+        rd->sendVertex(c);
+        for (int k = 0; k < steps[i]; ++k) {
+            rd->sendVertex(onCircle(c, s, angle(i, k)));
+            rd->sendVertex(onCircle(c, s, angle(i, k + 1)));
+        }
+    }
+    if (! anyShare) {
+        for (int k = 0; k < stepsPerTurn; ++k) {
+            rd->sendVertex(onCircle(c, s, (2 * pi()) * k / stepsPerTurn));
+            rd->sendVertex(onCircle(c, s, (2 * pi()) * (k + 1) / stepsPerTurn));
+        }
+    }
+    rd->endPrimitive();
+    rd->popState();
+
+    const Color4 white(1, 1, 1, 1);
+    const Color4 black(0, 0, 0, 1);
+    if (largeFont.notNull()) {
+        largeFont->draw2D(rd, format("%d", fps), c - Vector2(0, fpsTextRaise * s + 4), fpsTextSize * s, white,
+                          black, GFont::XALIGN_CENTER, GFont::YALIGN_CENTER);
+    }
+    const float h = labelSize * s;
+    if (font.notNull()) {
+        font->draw2D(rd, "fps", c + Vector2(0, fpsLabelDrop * s + 3), h, white, black,
+                     GFont::XALIGN_CENTER, GFont::YALIGN_CENTER);
+    }
+
+    // Legend.
+    const Vector2 mouse = app->userInput ? app->userInput->mouseXY() : Vector2(-1, -1);
+    const bool pressed = app->userInput && app->userInput->keyPressed(UserInput::GKEY_LEFT_MOUSE);
+    for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
+        const int source = slotSource(slot);
+        const Rect2D button = legendButtonRect(slot, c, s);
+        const bool hover = button.contains(mouse);
+        if (hover) {
+            drawButton(rd, button, TextureRef(), pressed);
+        }
+        const int percent = static_cast<int>(share[source] * 100);
+        const float y = c.y - s + h + ((2 * s - 2 * h) / 2) * (slot % 3);
+        if (font.isNull()) {
+            continue;
+        }
+        if (slot < 3) {
+            font->draw2D(rd, format("%s% 3d%%", labels[source], percent), Vector2(c.x - s - legendGap, y), h,
+                         sourceColor(source), Color4::clear(), GFont::XALIGN_RIGHT, GFont::YALIGN_CENTER);
+        } else {
+            Color4 color = sourceColor(source);
+            if (hover) {
+                color = Color4(color.r * 0.5f, color.g * 0.5f, color.b * 0.5f, color.a);
+            }
+            font->draw2D(rd, format("% 3d%% %s", percent, labels[source]), Vector2(c.x + s + legendGap, y), h,
+                         color, Color4::clear(), GFont::XALIGN_LEFT, GFont::YALIGN_CENTER);
+        }
+    }
+}
+
+// ---- Mouse ----------------------------------------------------------------------------------
+
+void HUDUI::onUserInput(UserInput* ui) {
+    const Vector2 mouse = ui->mouseXY();
+    if (dragging) {
+        Window* w = windows.size() > 0 ? windows.last() : nullptr;
+        debugAssert(w != 0);
+        if (w != nullptr) {
+            const Vector2 size = w->rect.wh();
+            const Vector2 screen = screenSize();
+            Vector2 corner = mouse + dragOffset;
+            corner.x = std::max(0.0f, std::min(corner.x, screen.x - size.x));
+            corner.y = std::max(0.0f, std::min(corner.y, screen.y - size.y));
+            w->rect = Rect2D::xywh(corner, size);
+        }
+        if (ui->keyReleased(UserInput::GKEY_LEFT_MOUSE)) {
+            dragging = false;
+            clicksEnabled = true;
+        }
+        return;
+    }
+    if (! clicksEnabled || ! ui->keyPressed(UserInput::GKEY_LEFT_MOUSE)) {
+        return;
+    }
+
+    // Focus: the topmost window under the mouse goes to the end of the list.
+    bool hit = false;
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        Window* w = windows[i];
+        if (w != nullptr && w->rect.contains(mouse)) {
+            if (windows.last() == nullptr) {
+                windows.pop();
+            }
+            const int j = windows.findIndex(w);
+            if (j != windows.size() - 1) {
+                windows.remove(j);
+                windows.append(w);
+            }
+            hit = true;
+            break;
+        }
+    }
+    if (! hit && windows.size() > 0 && windows.last() != nullptr) {
+        windows.append(nullptr);
+    }
+
+    if (windows.size() > 0 && windows.last() != nullptr) {
+        Window* w = windows.last();
+        if (inCloseBox(mouse, w->rect)) {
+            windows.pop();
+            delete w;
+            windows.append(nullptr);
+        } else if (inTitleBar(mouse, w->rect)) {
+            dragging = true;
+            clicksEnabled = false;
+            dragOffset = w->rect.x0y0() - mouse;
+        }
+        return;
+    }
+
+    // The legend: a click on an entry's button (the rectangle drawn for it)
+    // opens its window, or brings an open one to the top.
+    for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
+        if (! legendButtonRect(slot, panel.center(), PANEL_SIZE).contains(mouse)) {
+            continue;
+        }
+        const int t = buttonMapping[slot];
+        if (t != NO_WINDOW) {
+            if (windows.size() > 0 && windows.last() == nullptr) {
+                windows.pop();
+            }
+            const int i = findWindow(t);
+            if (i < 0) {
+                Window* w = createWindow(t, this);
+                if (w != nullptr) {
+                    windows.append(w);
+                }
+            } else if (windows.size() > 0) {
+                std::swap(windows[i], windows[windows.size() - 1]);
+            }
+        }
+        break;
+    }
+}
+
+}  // namespace vosk
