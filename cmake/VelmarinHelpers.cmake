@@ -23,8 +23,17 @@ function(velmarin_add_gtest name)
     return()
   endif()
   cmake_parse_arguments(T "DISPLAY" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(VELMARIN_FUZZ)
+    # A fuzz build declares the tests (so their folders configure the same way)
+    # but neither builds nor runs them.
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  # Shared test helpers live in tests/common/ ("common/gltest.h").
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}"

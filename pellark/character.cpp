@@ -3,6 +3,7 @@
 #include "G3D/Capsule.h"
 #include "G3D/Shape.h"
 #include "G3D/Vector2.h"
+#include "robotsettings.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/modelbuilders.h"
 
@@ -38,5 +39,5 @@ void Character::addSegment(const std::string& partName, const std::string& paren
 
     addPart(partName, parentName, relativeFrame);
     addGraphics(partName, bsModel, CoordinateFrame());
-    addGeometry(partName, bsShape, 1000);
+    addGeometry(partName, bsShape, RobotSettings::limbDensity);
 }

@@ -14,6 +14,7 @@ const char* const HopperCharacter::legNames[4] = {"rf", "lf", "rb", "lb"};
 const char* const HopperCharacter::sliderNames[4] = {"bodyrf", "bodylf", "bodyrb", "bodylb"};
 const char* const HopperCharacter::bodyName = "body";
 SuperShader::Material HopperCharacter::material;
+const CoordinateFrame HopperCharacter::bodyFrame(Vector3(0, 1, 0));
 
 HopperCharacterRef HopperCharacter::create(const std::string& name, const std::string& file, bool flag1,
                                            bool flag2) {
@@ -26,7 +27,6 @@ HopperCharacterRef HopperCharacter::create(const std::string& name, const std::s
 HopperCharacter::HopperCharacter(const std::string& name, const std::string& /*file*/, bool /*flag1*/,
                                  bool /*flag2*/)
     : Character(name, "root") {
-    const CoordinateFrame bodyFrame(Vector3(0, 1, 0));
     const Vector3 plateSize(1, 0.1f, 1);
     const Box plate(Vector3(0, 0, 0), plateSize);
     ShapeRef bodyShape = new BoxShape(bodyFrame.toWorldSpace(plate));
@@ -61,5 +61,12 @@ HopperCharacter::HopperCharacter(const std::string& name, const std::string& /*f
 }
 
 HopperCharacter::~HopperCharacter() {}
+
+void HopperCharacter::onAfterSimulation(double dt) {
+    Character::onAfterSimulation(dt);
+    if (!inWorld || !hasPart(bodyName)) return;
+    const Vector3 origin = part(bodyName)->frame().translation - bodyFrame.translation;
+    rootPart->setFrame(CoordinateFrame(rootPart->frame().rotation, origin), true);
+}
 
 void HopperCharacter::hook() {}

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "G3D/CoordinateFrame.h"
 #include "G3D/ReferenceCount.h"
 #include "character.h"
 
@@ -33,6 +34,16 @@ public:
     HopperCharacter(const std::string& name, const std::string& file, bool flag1, bool flag2);
     ~HopperCharacter() override;
 
+    // The bare root part (no geometry, no joint) would fall away on its own
+    // under gravity; after every step it is moved, at rest and without
+    // turning, to where the plate's frame puts it as built (bodyFrame below
+    // the body part), so the robot's frame, and a camera following it, stay
+    // with the robot.
+    void onAfterSimulation(double dt) override;
+
     // Does nothing.
     virtual void hook();
+
+    // The body part's frame relative to the root as built.
+    static const G3D::CoordinateFrame bodyFrame;
 };

@@ -40,7 +40,7 @@ void HumanoidCharacter::setupGains() {
     for (Table<std::string, Bone*>::Iterator it = boneTable.begin(); it != boneTable.end(); ++it) {
         Bone* b = it->value;
         b->springGain = humanoidSpringGain(b->name, b->springGain);
-        b->dampingGain = -0.01 * b->springGain;
+        b->dampingGain = vosk::HumanoidSettings::DAMPING_PER_SPRING * b->springGain;
     }
 }
 

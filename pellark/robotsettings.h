@@ -4,8 +4,6 @@
 // task clock, torques in ODE units. Tests read the same constants.
 #pragma once
 
-#include "G3D/Vector3.h"
-
 namespace RobotSettings {
 
 // ---- Limbs (Character::addSegment) -----------------------------------------

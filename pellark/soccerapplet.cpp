@@ -1,5 +1,6 @@
 #include "soccerapplet.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "G3D/Log.h"
@@ -34,14 +35,14 @@ const double player2Heading = -90;
 // The short simulation phase run after a robot is made (seconds).
 const double settleStep = 0.001;
 
-CoordinateFrame startFrame(const Vector3& position, double degrees) {
+CoordinateFrame playerStart(const Vector3& position, double degrees) {
     return CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitY(), toRadians(degrees)), position);
 }
 
 bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 bool hasOrigin(const BSPMAP::MapEntity& e) {
-    return !(isInf(e.origin.x) && isInf(e.origin.y) && isInf(e.origin.z));
+    return !(std::isinf(e.origin.x) && std::isinf(e.origin.y) && std::isinf(e.origin.z));
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ void SoccerApplet::onInit() {
     vosk::EntityRef map = vosk::Q3Map::create("Map", "test_maps/", "soccer.bsp");
     World::instance()->insertEntity(map, CoordinateFrame());
     defaultBoneThickness = 0.08f;
-    beginCharacterSelection("Player1", startFrame(player1Start, player1Heading));
+    beginCharacterSelection("Player1", playerStart(player1Start, player1Heading));
     newBall();
     vosk::Q3Map* level = dynamic_cast<vosk::Q3Map*>(map.pointer());
     if (level) {
@@ -139,7 +140,7 @@ void SoccerApplet::onCharacterCreated(const std::string& name) {
         onSimulation(settleStep, settleStep, settleStep);
         // The first player's computer controller starts as the second's does.
         startComputerController(name);
-        beginCharacterSelection("Player2", startFrame(player2Start, player2Heading));
+        beginCharacterSelection("Player2", playerStart(player2Start, player2Heading));
     }
 }
 

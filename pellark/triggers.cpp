@@ -84,6 +84,7 @@ void ScoreTrigger::onContact(const std::string&, const vosk::EntityRef& other, c
         return;
     }
     m_touchedThisStep = true;
+    m_timeWithoutBall = 0;
     if (ballInside) {
         return;
     }
@@ -94,8 +95,11 @@ void ScoreTrigger::onContact(const std::string&, const vosk::EntityRef& other, c
 }
 
 void ScoreTrigger::onAfterSimulation(double dt) {
-    // A step without a ball's contact: the ball has left, the next touch scores.
-    if (dt > 0 && !m_touchedThisStep) {
+    if (dt <= 0 || m_touchedThisStep || !ballInside) {
+        return;
+    }
+    m_timeWithoutBall += dt;
+    if (m_timeWithoutBall >= TriggerSettings::leaveTime) {
         ballInside = false;
     }
 }

@@ -18,6 +18,9 @@ namespace TriggerSettings {
 extern const G3D::Vector3 goalSize;
 // Mass density of the goal's box (it is static; only the geometry matters).
 constexpr float goalDensity = 0.01f;
+// A ball has left a goal after this long without touching it (seconds of
+// simulation): a ball hopping on the goal's top does not score again.
+constexpr double leaveTime = 0.25;
 }  // namespace TriggerSettings
 
 class Trigger : public vosk::Entity {
@@ -49,7 +52,7 @@ public:
     ~ScoreTrigger() override;
 
     // A ball's first contact scores one point for the team; it scores again
-    // only after a physics step without contact (the ball has left).
+    // only after the ball has left (leaveTime of steps without contact).
     void onContact(const std::string& partName, const vosk::EntityRef& other, const std::string& otherPartName,
                    const G3D::Vector3& position) override;
     void onBeforeSimulation(double dt) override;
@@ -64,4 +67,6 @@ public:
 private:
     ScoreTrigger(const BSPMAP::MapEntity& record, const G3D::Vector3& position, SoccerApplet* applet);
     bool m_touchedThisStep = false;
+    // Simulated seconds since a ball last touched the volume.
+    double m_timeWithoutBall = 0;
 };

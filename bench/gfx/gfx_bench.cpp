@@ -1,6 +1,8 @@
 // Drawing-layer benchmarks (see CMakeLists.txt).
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +80,39 @@ void BM_FontDraw2DLine(benchmark::State& state) {
         c->font->draw2D(c->rd.get(), line, Vector2(10, 10), 12, Color3(1, 1, 1), Color4(0, 0, 0, 1));
     }
     c->rd->pop2D();
-    glFinishWrapper();
+    glFinish();
 }
+BENCHMARK(BM_FontDraw2DLine);
+
+void BM_DrawSphereLitTranslucent(benchmark::State& state) {
+    Context* c = context();
+    if (!c) {
+        state.SkipWithError("no display");
+        return;
+    }
+    c->rd->beginFrame();
+    c->rd->enableLighting();
+    for (auto _ : state) {
+        Draw::sphere(Sphere(Vector3(0, 0, -5), 1), c->rd.get(), Color4(1, 0.5f, 0, 0.6f), Color4(0, 0, 0, 1));
+    }
+    glFinish();
+}
+BENCHMARK(BM_DrawSphereLitTranslucent);
+
+void BM_TextureFromGImage(benchmark::State& state) {
+    Context* c = context();
+    if (!c) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const int n = int(state.range(0));
+    GImage im(n, n, 3);
+    for (auto _ : state) {
+        TextureRef t = Texture::fromGImage("bench", im);
+        benchmark::DoNotOptimize(t->openGLID());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * n * n * 3);
+}
+BENCHMARK(BM_TextureFromGImage)->Arg(64)->Arg(512);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 
 #include "G3D/Draw.h"
 #include "G3D/GApp.h"
@@ -19,6 +20,7 @@
 #include "G3D/RenderDevice.h"
 #include "G3D/Sky.h"
 #include "G3D/System.h"
+#include "G3D/UserInput.h"
 #include "common/gltest.h"
 
 using namespace G3D;
@@ -100,6 +102,89 @@ TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
     // popState after onGraphics restored the default.
     EXPECT_TRUE(app->renderDevice->depthWrite());
     EXPECT_EQ(0, app->renderDevice->stateStackDepth());
+}
+
+TEST(AppletWithWindow, WindowEventsReachTheInputAndAQuitEndsBothLoops) {
+    std::unique_ptr<GApp> app = openApp();
+    if (!app) GTEST_SKIP() << "no display";
+    struct Events : public GApplet {
+        int frame = 0;
+        bool sawJ = false, sawTabOnlyAsKey = false, consumedSeen = false;
+        explicit Events(GApp* a) : GApplet(a) {}
+        static void push(Uint32 type, SDL_Keycode sym) {
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = type;
+            e.key.keysym.sym = sym;
+            SDL_PushEvent(&e);
+        }
+        bool onEvent(const GEvent& e) override {
+            // Consume 'x': it must not reach the UserInput.
+            return e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_x;
+        }
+        void onUserInput(UserInput* ui) override {
+            if (ui->keyPressed('j')) sawJ = true;
+            if (ui->keyPressed('x')) consumedSeen = true;
+            if (ui->keyPressed(9)) sawTabOnlyAsKey = !app->debugController.active();
+        }
+        void onWait(RealTime, RealTime) override {}
+        void onLogic() override {
+            ++frame;
+            if (frame == 1) {
+                push(SDL_KEYDOWN, SDLK_j);
+                push(SDL_KEYDOWN, SDLK_x);
+                push(SDL_KEYDOWN, SDLK_TAB);  // debug mode is off: only a key
+            }
+            if (frame == 3) {
+                SDL_Event q;
+                SDL_zero(q);
+                q.type = SDL_QUIT;
+                SDL_PushEvent(&q);
+            }
+        }
+        void onGraphics(RenderDevice*) override {
+            if (frame > 10) endApplet = true;  // safety net
+        }
+    } applet(app.get());
+    app->setDebugMode(false);
+    applet.run();
+    EXPECT_TRUE(applet.sawJ);
+    EXPECT_FALSE(applet.consumedSeen);
+    EXPECT_TRUE(applet.sawTabOnlyAsKey);
+    EXPECT_TRUE(app->endProgram);
+    EXPECT_TRUE(applet.endApplet);
+    EXPECT_EQ(4, applet.frame);
+}
+
+TEST(AppletWithWindow, InDebugModeTabTogglesTheControllerAndEscapeEndsTheProgram) {
+    std::unique_ptr<GApp> app = openApp();
+    if (!app) GTEST_SKIP() << "no display";
+    app->setDebugMode(true);
+    struct Keys : public GApplet {
+        int frame = 0;
+        bool activeAfterTab = false;
+        explicit Keys(GApp* a) : GApplet(a) {}
+        void onWait(RealTime, RealTime) override {}
+        void onLogic() override {
+            SDL_Event e;
+            SDL_zero(e);
+            e.type = SDL_KEYDOWN;
+            ++frame;
+            if (frame == 2) activeAfterTab = app->debugController.active();
+            if (frame == 1) e.key.keysym.sym = SDLK_TAB;
+            if (frame == 2) e.key.keysym.sym = SDLK_ESCAPE;
+            if (frame <= 2) SDL_PushEvent(&e);
+        }
+        void onGraphics(RenderDevice*) override {
+            if (frame > 10) endApplet = true;
+        }
+    } applet(app.get());
+    EXPECT_FALSE(app->debugController.active());
+    applet.run();
+    EXPECT_TRUE(applet.activeAfterTab);
+    EXPECT_TRUE(app->endProgram);
+    EXPECT_FALSE(applet.endApplet);
+    EXPECT_EQ(3, applet.frame);
 }
 
 // Writes a size x size face image of one colour.

@@ -482,6 +482,26 @@ TEST_F(Drawing, IndexedTrianglesFromVARs) {
     EXPECT_TRUE(gltest::pixelNear(rd(), 55, 55, Color3(0, 0, 0)));
     EXPECT_EQ(0, glInt(GL_ARRAY_BUFFER_BINDING));
     EXPECT_FALSE(glOn(GL_VERTEX_ARRAY));
+
+    // An index past the vertex array is an assertion and draws nothing.
+    std::vector<std::string> messages;
+    setAssertionHook([&](const char*, const std::string& m, const char*, int) {
+        messages.push_back(m);
+        return true;
+    });
+    Array<int> bad;
+    bad.append(0, 2, 3);
+    rd()->clear();
+    rd()->push2D();
+    rd()->beginIndexedPrimitives();
+    rd()->setVertexArray(vertices);
+    rd()->sendIndices(RenderDevice::TRIANGLES, bad);
+    rd()->endIndexedPrimitives();
+    rd()->pop2D();
+    setAssertionHook(nullptr);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ("Index outside the vertex array", messages[0]);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 20, 20, Color3(0, 0, 0)));
 }
 
 // ---------------------------------------------------------------- fonts

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -533,7 +535,24 @@ TEST(Application, RunReportsThrownTextsAndRecordsTheError) {
     EXPECT_FALSE(fine.endedWithError());
 }
 
+// Runs the test body in a folder of its own, so files it writes or removes
+// do not meet those of other tests sharing the install folder.
+class InOwnFolder {
+public:
+    explicit InOwnFolder(const std::string& name) {
+        char buf[4096];
+        m_previous = getcwd(buf, sizeof(buf)) ? buf : ".";
+        mkdir(name.c_str(), 0755);
+        EXPECT_EQ(0, chdir(name.c_str()));
+    }
+    ~InOwnFolder() { EXPECT_EQ(0, chdir(m_previous.c_str())); }
+
+private:
+    std::string m_previous;
+};
+
 TEST(Application, WritesTheLicenceOnlyWhenMissingAndFindsTheDataFolder) {
+    InOwnFolder folder("gfx-license-test");
     std::remove(GApp::LICENSE_FILENAME);
     GAppSettings s = headlessSettings();
     s.writeLicenseFile = true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <ode/ode.h>
+
 #include "G3D/debugAssert.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
@@ -300,6 +302,37 @@ TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
     step(1);
 }
 
+TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
+    HumanoidRef h = Humanoid::create("t", fixture("small.bvh"), true);
+    World::instance()->insertEntity(h, CoordinateFrame());
+    auto rootTorque = [&]() {
+        const dReal* t = dBodyGetTorque(h->part("root")->body);
+        return Vector3(float(t[0]), float(t[1]), float(t[2]));
+    };
+    struct Case {
+        Vector3 spin;       // angular velocity of the root part
+        double turn;        // the pose turns the root this far about z (degrees)
+        Vector3 expected;   // 450 x angle about the axis, plus -45 x spin limited to length 30
+    };
+    const Case cases[] = {
+        {Vector3(0.5f, 0, 0), 0, Vector3(-22.5f, 0, 0)},
+        {Vector3(100, 0, 0), 0, Vector3(-30, 0, 0)},
+        {Vector3(0, 0, 0), 90, Vector3(0, 0, float(450 * 3.1415926535898 / 2))},
+    };
+    for (const Case& c : cases) {
+        h->setFrame(CoordinateFrame(), true);
+        step(1);
+        h->setAngularVelocity("root", c.spin);
+        Humanoid::Pose pose;
+        pose.root.rotation = rot(2, c.turn);
+        h->driveToPose(&h->root, pose, Matrix3::identity(), Vector3(0, 0, 0), CoordinateFrame());
+        expectNear(rootTorque(), c.expected, 0.15f);  // the root settles a little in each step
+        step(1);
+    }
+    World::instance()->removeEntity(h);
+    step(1);
+}
+
 TEST_F(HumanoidTest, SimulatedPlaybackStaysFinite) {
     HumanoidRef h = Humanoid::create("sim", fixture("small.asf"), true);
     World::instance()->setGravity(Vector3(0, -9.8f, 0));
@@ -309,6 +342,29 @@ TEST_F(HumanoidTest, SimulatedPlaybackStaysFinite) {
     for (int i = 0; i < h->parts.size(); ++i) {
         EXPECT_TRUE(h->parts[i]->frame().translation.isFinite()) << h->parts[i]->name();
     }
+    World::instance()->removeEntity(h);
+    step(1);
+}
+
+TEST_F(HumanoidTest, TesterPlaysItsOwnBVHMotion) {
+    // The figure of the test applet: a skeleton and motion of 84 channels.
+    HumanoidRef h = Humanoid::create("tester", "mocap/f_brisk1.bvh", true);
+    EXPECT_EQ(h->idTable.size(), 27);
+    int channels = h->root.order.size();
+    for (int id = 1; id <= h->idTable.size(); ++id) channels += h->idTable[id]->order.size();
+    EXPECT_EQ(channels, 84);
+    World::instance()->setGravity(Vector3(0, -9.8f, 0));
+    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 1.25f, 0)));
+    Humanoid::MotionRef m = h->loadMotion("mocap/f_brisk1.bvh");
+    ASSERT_TRUE(m.notNull());
+    EXPECT_EQ(m->frames.size(), 40);
+    h->setMotion(m, 0);
+    step(240);
+    EXPECT_TRUE(messages.empty());
+    for (int i = 0; i < h->parts.size(); ++i) {
+        EXPECT_TRUE(h->parts[i]->frame().translation.isFinite()) << h->parts[i]->name();
+    }
+    EXPECT_EQ(h->currentFrame, 60 % 40);  // 2 s at 30 frames per second, looped
     World::instance()->removeEntity(h);
     step(1);
 }

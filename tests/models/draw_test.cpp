@@ -8,6 +8,8 @@
 #include "G3D/GImage.h"
 #include "G3D/GLight.h"
 #include "G3D/Lighting.h"
+#include "G3D/Matrix3.h"
+#include "G3D/g3dmath.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
@@ -208,4 +210,35 @@ TEST_F(ModelDrawing, PlainRenderAndWireframeUseTheDiffuse) {
     EXPECT_GT(lit, 0);
     EXPECT_LT(lit, 10);
     EXPECT_TRUE(gltest::pixelNear(rd(), CX + 20, CY - 5, Color3(0, 0, 0)));
+}
+
+TEST_F(ModelDrawing, OnlyTheFirstSevenLightsAreUsed) {
+    SuperShader::Material m = blackMaterial();
+    m.diffuse = Color3(1, 1, 1);
+    LightingRef lighting = frontLight(Color3(0, 0.25f, 0));
+    for (int i = 1; i < 7; ++i) lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), Color3::black()));
+    // The eighth light would turn the quad red.
+    lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), Color3(1, 0, 0)));
+    draw(quad(m), lighting);
+    EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0.25f, 0)));
+}
+
+TEST_F(ModelDrawing, AmbientFromBelowLightsDownwardFaces) {
+    // A quad facing down (-y), seen from below.
+    GCamera camera;
+    camera.setCoordinateFrame(CoordinateFrame(Vector3(0, -4, 0)));
+    camera.lookAt(Vector3(0, 0, 0), Vector3(0, 0, 1));
+    rd()->setProjectionAndCameraMatrix(camera);
+    SuperShader::Material m = blackMaterial();
+    m.diffuse = Color3(1, 1, 1);
+    ArticulatedModelRef model = quad(m);
+    model->partArray[0].cframe = CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitX(), float(G3D::pi() / 2)),
+                                                 Vector3::zero());
+    LightingRef lighting = Lighting::create();
+    lighting->ambientTop = Color3(0.25f, 0, 0);
+    lighting->ambientBottom = Color3(0.25f, 0.5f, 0);
+    lighting->environmentMapColor = Color3::black();
+    draw(model, lighting);
+    // Top ambient everywhere plus the difference as a light from below.
+    EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.25f, 0.5f, 0)));
 }

@@ -169,7 +169,6 @@ TEST_F(Crawler, LegActionsSetTheirGoalsAtOnceAndAfterD2DAnd3D) {
          {"0 FRh.x=90", "0 FRh.y=-90", "0 FRk.z=0", "10 FRh.x=-45", "14 FRh.y=45", "14 FRk.z=-45"}},
     };
     for (const Case& c : cases) {
-        ActionSpy<DirectCrawlerController> unused(crawler);  // keeps the start pose code honest
         DirectCrawlerController ctl(crawler);
         auto got = goalChanges(ctl, *crawler, [&] { (ctl.*c.action)(); }, 20);
         EXPECT_EQ(c.changes, got) << c.name;
@@ -327,8 +326,6 @@ TEST_F(Crawler, ARestingMouseKeepsOneStrideQueuedPerLegAlsoWhilePaused) {
 }
 
 TEST_F(Crawler, TheRealStrideQueueStaysBoundedWhilePaused) {
-    ActionSpy<SegmentedCrawlerController>* probe = nullptr;
-    (void)probe;
     // The real actions (not the spy's) schedule their swing, plant and push.
     class Counting : public SegmentedCrawlerController {
     public:

@@ -71,6 +71,7 @@ protected:
         world = vosk::World::instance();
         world->setGravity(G3D::Vector3(0, -9.8f, 0));
         world->insertEntity(new Ground(), G3D::CoordinateFrame());
+        frameCount = 0;
     }
     void TearDown() override { vosk::World::destroyInstance(); }
 

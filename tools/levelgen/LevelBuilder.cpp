@@ -302,7 +302,7 @@ BspFile buildLevel(const LevelDescription& d) {
     BspFile file;
     file.entities = entityText(d.entities);
 
-    for (const TextureSpec& t : d.textures) {
+    for (const LevelTextureInfo& t : d.textures) {
         FileTexture ft;
         setTextureName(ft, t.name);
         ft.flags = 0;
@@ -369,7 +369,7 @@ BspFile buildLevel(const LevelDescription& d) {
     for (size_t fi = 0; fi < faces.size(); ++fi) {
         const Polygon& poly = faces[fi];
         const Solid& solid = d.solids[poly.solid];
-        const TextureSpec& tex = d.textures[solid.texture];
+        const LevelTextureInfo& tex = d.textures[solid.texture];
         Placement& pl = placements[fi];
         projectAxes(poly.normal, pl.sAxis, pl.tAxis);
         double s0 = 1e30, s1 = -1e30, t0 = 1e30, t1 = -1e30;

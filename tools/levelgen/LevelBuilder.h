@@ -47,7 +47,7 @@ struct Solid {
     int model = 0;
 };
 
-struct TextureSpec {
+struct LevelTextureInfo {
     std::string name;  // as stored in the file, without an ending
     int32_t contents = CONTENTS_SOLID;
     double worldUnitsPerRepeat = 2.0;
@@ -57,14 +57,15 @@ struct TextureSpec {
 typedef std::vector<std::pair<std::string, std::string>> EntityBlock;
 
 struct LevelDescription {
-    std::vector<TextureSpec> textures;
+    std::vector<LevelTextureInfo> textures;
     std::vector<Solid> solids;
     std::vector<EntityBlock> entities;
     // Direction towards the sun (any length), sun and ambient light-map bytes
-    // before the game's brightening (68 is about neutral).
+    // before the game's brightening (68 is about neutral: a sunlit floor
+    // comes out near 68, a shadowed one near 36).
     Vec3 sunDirection{0.45, 0.8, 0.3};
-    Vec3 sunLight{46, 44, 40};
-    Vec3 ambientLight{40, 42, 46};
+    Vec3 sunLight{41, 40, 37};
+    Vec3 ambientLight{35, 36, 38};
     // World units per light-map texel (grown for faces that would not fit).
     double luxelSize = 0.5;
     // Leaves of the tree: 2^treeDepth boxes from alternate x and z splits.

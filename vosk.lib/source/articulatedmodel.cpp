@@ -294,11 +294,9 @@ void ArticulatedModel::Part::updateVAR() {
 }
 
 void ArticulatedModel::Part::updateShaders() {
-    // Shaders exist only for the PS20 profile; this program always runs the
-    // fixed-function path, whose triangle lists keep null shaders.
-    if (ArticulatedModel::profile() != PS20) {
-        return;
-    }
+    // Shaders are compiled per list only under the PS20 (GLSL) profile, which
+    // profile() never selects: the fixed-function lists keep null shaders.
+    (void)ArticulatedModel::profile();
 }
 
 void ArticulatedModel::Part::TriList::computeBounds(const Part& parentPart) {

@@ -5,18 +5,7 @@
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
-
-// The level model's header comes with the map entity; until it is present a
-// map-model record cannot be posed.
-#if __has_include("vosk/q3mapmodel.h")
 #include "vosk/q3mapmodel.h"
-#define VOSK_HAVE_Q3MAPMODEL 1
-#else
-namespace vosk {
-class Q3MapModel : public G3D::ReferenceCountedObject {};
-}  // namespace vosk
-#define VOSK_HAVE_Q3MAPMODEL 0
-#endif
 
 using namespace G3D;
 
@@ -47,13 +36,9 @@ void GraphicsData::pose(Array<PosedModelRef>& posedModelArray, const CoordinateF
         break;
 
     case Q3MAP_MODEL:
-#if VOSK_HAVE_Q3MAPMODEL
         if (mapModel.notNull()) {
             mapModel->pose(posedModelArray, frame);
         }
-#else
-        debugAssertM(false, "Unsupported model type");
-#endif
         break;
 
     default:

@@ -265,19 +265,34 @@ HUDUI::GraphicsDebugger::GraphicsDebugger(HUDUI* h) : Window(h) {
     rect = Rect2D::xywh(0, 500, 400, 100);
 }
 
-Array<std::string> HUDUI::GraphicsDebugger::lines(RenderDevice* rd) {
-    Array<std::string> out;
-    out.append(rd ? rd->getCardDescription() : std::string());
-    out.append(format("Minor: %d/%d;  Major: %d/%d;  Push: %d", rd ? rd->getNumMinorOpenGLStateChanges() : 0,
-                      rd ? rd->getNumMinorStateChanges() : 0, rd ? rd->getNumMajorOpenGLStateChanges() : 0,
-                      rd ? rd->getNumMajorStateChanges() : 0, rd ? rd->getNumPushStateCalls() : 0));
-    // One decimal, so 12.3 million reads "12.3" and not "1e+01".
-    out.append(format("%4.1fM tris %4.1fM tris/s", millions(rd ? rd->getTrianglesPerFrame() : 0),
-                      millions(rd ? rd->getTriangleRate() : 0)));
-    out.append(format("%4.1fMB Texture, %4.1fMB VAR", millions(double(Texture::sizeOfAllTexturesInMemory())),
-                      millions(double(VARArea::sizeOfAllVARAreasInMemory()))));
+HUDUI::GraphicsDebugger::Stats HUDUI::GraphicsDebugger::stats(RenderDevice* rd) {
+    Stats s;
+    if (rd != nullptr) {
+        s.card = rd->getCardDescription();
+        s.minorGL = rd->getNumMinorOpenGLStateChanges();
+        s.minor = rd->getNumMinorStateChanges();
+        s.majorGL = rd->getNumMajorOpenGLStateChanges();
+        s.major = rd->getNumMajorStateChanges();
+        s.pushes = rd->getNumPushStateCalls();
+        s.trianglesPerFrame = rd->getTrianglesPerFrame();
+        s.trianglesPerSecond = rd->getTriangleRate();
+    }
+    s.textureBytes = static_cast<double>(Texture::sizeOfAllTexturesInMemory());
+    s.varBytes = static_cast<double>(VARArea::sizeOfAllVARAreasInMemory());
     World* world = World::instance();
-    out.append(format("%d opaque, %d transparent", world->opaqueCount, world->transparentCount));
+    s.opaque = world->opaqueCount;
+    s.transparent = world->transparentCount;
+    return s;
+}
+
+Array<std::string> HUDUI::GraphicsDebugger::lines(const Stats& s) {
+    Array<std::string> out;
+    out.append(s.card);
+    out.append(format("Minor: %d/%d;  Major: %d/%d;  Push: %d", s.minorGL, s.minor, s.majorGL, s.major, s.pushes));
+    // One decimal, so 12.3 million reads "12.3" and not "1e+01".
+    out.append(format("%4.1fM tris %4.1fM tris/s", millions(s.trianglesPerFrame), millions(s.trianglesPerSecond)));
+    out.append(format("%4.1fMB Texture, %4.1fMB VAR", millions(s.textureBytes), millions(s.varBytes)));
+    out.append(format("%d opaque, %d transparent", s.opaque, s.transparent));
     return out;
 }
 
@@ -288,7 +303,7 @@ void HUDUI::GraphicsDebugger::draw(bool focused) {
         return;
     }
     Vector2 p = clientRect(rect).x0y0() + textOrigin;
-    const Array<std::string> text = lines(rd);
+    const Array<std::string> text = lines(stats(rd));
     for (int i = 0; i < text.size(); ++i) {
         const Vector2 extent = hud->font->draw2D(rd, text[i], p, contentTextSize, Color4(0, 0, 0, 1),
                                                  Color4::clear(), GFont::XALIGN_LEFT, GFont::YALIGN_TOP);

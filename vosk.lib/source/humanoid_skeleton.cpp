@@ -74,7 +74,7 @@ const Vector3& unitAxis(int axis) {
 // messages, and the tokenizing words of the file formats.
 class Reader {
 public:
-    Reader(const SkeletonSource& source) : m_input(openSource(source)), ti(*m_input), file(source.name) {}
+    explicit Reader(const SkeletonSource& source) : m_input(openSource(source)), ti(*m_input), file(source.name) {}
 
 private:
     std::unique_ptr<TextInput> m_input;
@@ -338,13 +338,13 @@ private:
                 desc.bones[parent].children = children;
             }
         }
-        placeBones(desc, m_entryLine, *this);
+        computeBonePositions(desc, m_entryLine, *this);
     }
 
 public:
     // Sets start and offset of every bone below the root, refusing a hierarchy
     // in which a bone is its own ancestor or which is deeper than MAX_DEPTH.
-    static void placeBones(SkeletonDescription& d, const Table<int, int>& entryLine, const Reader& reader) {
+    static void computeBonePositions(SkeletonDescription& d, const Table<int, int>& entryLine, const Reader& reader) {
         enum { UNSEEN, ON_PATH, DONE };
         Array<int> state;
         state.resize(d.bones.size());

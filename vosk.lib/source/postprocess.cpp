@@ -231,16 +231,15 @@ void PostProcess::allocateScreenTextures(RenderDevice* rd) {
     }
 }
 
+int PostProcess::bloomMapIndex(bool isStereo, int drawBuffer, bool secondExists) {
+    const bool second = (isStereo && drawBuffer == RenderDevice::BUFFER_FRONT_RIGHT) ||
+                        drawBuffer == RenderDevice::BUFFER_BACK_RIGHT;
+    // Without a stereo context there is no second map: the first serves.
+    return (second && secondExists) ? 1 : 0;
+}
+
 const TextureRef& PostProcess::chooseBloomMap(RenderDevice* rd) const {
-    const RenderDevice::DrawBuffer b = rd->drawBuffer();
-    const bool second = (stereo && b == RenderDevice::BUFFER_FRONT_RIGHT) ||
-                        b == RenderDevice::BUFFER_BACK_RIGHT;
-    // The second map exists only for a stereo context; otherwise the first
-    // serves both eyes.
-    if (second && bloomMap[1].notNull()) {
-        return bloomMap[1];
-    }
-    return bloomMap[0];
+    return bloomMap[bloomMapIndex(stereo, rd->drawBuffer(), bloomMap[1].notNull())];
 }
 
 void PostProcess::render(RenderDevice* rd) {

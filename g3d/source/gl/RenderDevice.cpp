@@ -821,7 +821,7 @@ void RenderDevice::bindArray(unsigned int which, const VAR& v, int unit) {
 
 void RenderDevice::setVertexArray(const VAR& v) {
     debugAssertM(m_inIndexed, "setVertexArray outside beginIndexedPrimitives");
-    m_indexedVertexCount = v.valid() ? v.size() : -1;
+    m_indexedVertexCount = v.valid() ? v.size() : 0;
     bindArray(GL_VERTEX_ARRAY, v, 0);
 }
 

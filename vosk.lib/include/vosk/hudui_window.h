@@ -47,9 +47,19 @@ public:
     explicit GraphicsDebugger(HUDUI* hud);
     void draw(bool focused) override;
     int typeId() const override { return GRAPHICS_WINDOW; }
-    // The text lines the window shows for rd (null: the statistics lines
-    // read 0 and the card description is empty).
-    static G3D::Array<std::string> lines(G3D::RenderDevice* rd);
+    // What the window shows.
+    struct Stats {
+        std::string card;
+        int minorGL = 0, minor = 0, majorGL = 0, major = 0, pushes = 0;
+        double trianglesPerFrame = 0, trianglesPerSecond = 0;
+        double textureBytes = 0, varBytes = 0;
+        int opaque = 0, transparent = 0;
+    };
+    // The statistics of rd (null: zero counts, empty card), the texture and
+    // vertex memory and the World's counts of the last frame.
+    static Stats stats(G3D::RenderDevice* rd);
+    // The text lines, millions and megabytes with one decimal.
+    static G3D::Array<std::string> lines(const Stats& s);
 };
 
 namespace HUDStyle {

@@ -70,6 +70,11 @@ public:
     const G3D::TextureRef& screenTexture() const;
     const G3D::TextureRef& bloomTexture(int i) const;
 
+    // Which bloom map (0 or 1) a frame draws with: the second for the right
+    // eye (draw buffer FRONT_RIGHT of a stereo context, or BACK_RIGHT), and
+    // the first when the second does not exist.
+    static int bloomMapIndex(bool stereo, int drawBuffer, bool secondExists);
+
     // Builds a PostProcess for World::setPostProcessFactory.
     static std::shared_ptr<PostProcess> make();
 

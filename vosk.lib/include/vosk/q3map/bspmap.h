@@ -9,6 +9,14 @@
 // range is checked before it is used, and a file that fails a check makes
 // load() return false with one log line naming the file and the fault. The
 // renderer, export and trace therefore never see an index outside its array.
+// Node children must come after their parent and each node has one parent,
+// so every walk down the tree ends.
+//
+// Version-30 files (no magic) are read with the version-46 record layouts as
+// far as that is consistent: leaves are 44-byte records (their visibility
+// offsets at bytes 4..7), list no faces (the file has no leaf-face lump) and
+// the renderer draws every face of such a map; there are no mesh vertices,
+// brushes or brush models, so a face that needs mesh vertices is refused.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,81 @@
+// Frames per second of the engine-frame test program at 1024 x 768 (run it
+// under Xvfb) with 0, 10 and 50 stock entities, with and without the
+// post-processing pass, running (not paused) and without waiting between
+// frames; and the average time of each frame phase.
+//
+//   frame_bench [frames per case]     (default 120)
+#include <cstdio>
+#include <cstdlib>
+
+#include "G3D/System.h"
+#include "framescene.h"
+#include "vosk/postprocess.h"
+#include "vosk/world.h"
+
+using namespace G3D;
+using namespace vosk;
+
+namespace {
+
+struct PhaseTotals {
+    double graphics = 0, logic = 0, network = 0, userInput = 0, simulation = 0, wait = 0;
+};
+
+void addPhases(const GApp& app, PhaseTotals& t) {
+    t.graphics += app.graphicsWatch.elapsedTime();
+    t.logic += app.logicWatch.elapsedTime();
+    t.network += app.networkWatch.elapsedTime();
+    t.userInput += app.userInputWatch.elapsedTime();
+    t.simulation += app.simulationWatch.elapsedTime();
+    t.wait += app.waitWatch.elapsedTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    FrameTestApp* app = nullptr;
+    try {
+        app = new FrameTestApp(FrameTestApp::settings(), FrameSceneOptions());
+    } catch (const std::exception& e) {
+        std::printf("frame_bench: no window (%s); nothing measured.\n", e.what());
+        return 0;
+    }
+    FrameTestApplet* applet = app->frameApplet;
+    applet->holdFrameRate = false;
+
+    std::printf("%-10s %-12s %9s %9s %9s %9s %9s %9s %9s\n", "entities", "postprocess", "fps", "gfx ms",
+                "sim ms", "logic ms", "input ms", "net ms", "wait ms");
+    const int counts[] = {0, 10, 50};
+    for (int count : counts) {
+        for (int post = 0; post < 2; ++post) {
+            World::destroyInstance();
+            applet->options = FrameSceneOptions();
+            applet->options.stockEntities = count;
+            applet->options.running = true;
+            applet->frames = 0;
+            applet->maxFrames = 0;
+            applet->beginRun();
+            if (World::instance()->postProcess) {
+                World::instance()->postProcess->setEnabled(post == 1);
+            }
+            // Warm-up: textures, shaders and the first bloom map.
+            for (int i = 0; i < 10; ++i) applet->oneFrame();
+            PhaseTotals t;
+            const double start = System::time();
+            for (int i = 0; i < frames; ++i) {
+                applet->oneFrame();
+                addPhases(*app, t);
+            }
+            const double elapsed = System::time() - start;
+            const double ms = 1000.0 / frames;
+            std::printf("%-10d %-12s %9.1f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n", count,
+                        post ? (PostProcess::mode() == PostProcess::MODE_GLSL ? "on" : "on (none)") : "off",
+                        frames / elapsed, t.graphics * ms, t.simulation * ms, t.logic * ms, t.userInput * ms,
+                        t.network * ms, t.wait * ms);
+            applet->endRun();
+        }
+    }
+    delete app;
+    return 0;
+}

@@ -1,0 +1,39 @@
+// Velmarin: robots of simulated parts race ("Velmarin race") or play soccer
+// ("Velmarin", or any other first argument) on a Quake 3 level. Run from the
+// folder that holds the data files, or from the repository root, where the
+// program moves to "build/install".
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "G3D/GApp.h"
+#include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
+#include "game.h"
+#include "vosk/vapp.h"
+
+int main(int argc, char** argv) {
+    G3D::GApp::Settings settings;
+    settings.window.width = 1024;
+    settings.window.height = 768;
+    settings.window.fsaaSamples = 4;
+    settings.useNetwork = false;
+
+    if (!G3D::fileExists("grid.png")) {
+        if (chdir("build/install") != 0) {
+            // Stay where we are; the assertion below reports it.
+        }
+    }
+    debugAssertM(G3D::fileExists("grid.png"), "Velmarin cannot find its data files.");
+
+    char cwd[1024] = {0};
+    if (getcwd(cwd, sizeof(cwd)) == nullptr) {
+        cwd[0] = '\0';
+    }
+    G3D::debugPrintf("cwd = %s\n", cwd);
+
+    vosk::appRunner.setShowHUD(true);
+    vosk::appRunner.run(new Game(argc, argv, settings));
+    // A message thrown during the run ended it: report failure to the caller.
+    return Game::lastRunFailed ? 1 : 0;
+}

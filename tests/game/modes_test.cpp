@@ -1,0 +1,275 @@
+// The rules of the two game modes without a window: goals from the level's
+// records, scoring once per touch, the ball sent away from the goal, score
+// lines; the race clock, the finish, the reset key and the best times.
+#include "G3D/Log.h"
+#include "automatedwheeledcontroller.h"
+#include "game_fixture.h"
+#include "raceapplet.h"
+#include "soccerapplet.h"
+#include "triggers.h"
+#include "ui/gameui.h"
+#include "vosk/camera.h"
+
+using namespace G3D;
+using namespace gametest;
+using vosk::World;
+
+namespace {
+
+BSPMAP::MapEntity record(const std::string& name, const Vector3& origin, int model = -1) {
+    BSPMAP::MapEntity e;
+    e.name = name;
+    e.origin = origin;
+    e.model = model;
+    return e;
+}
+
+const float INF = static_cast<float>(G3D::inf());
+const Vector3 NO_ORIGIN(INF, INF, INF);
+
+class SoccerRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g.applet->beginRun();
+        soccer = dynamic_cast<SoccerApplet*>(g.applet);
+        ASSERT_NE(nullptr, soccer);
+    }
+    HeadlessGame g{{"Velmarin"}};
+    SoccerApplet* soccer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SoccerRules, GoalsFromTheLevelsRecords) {
+    EXPECT_EQ(2u, soccer->scores.size());
+    for (const auto& s : soccer->scores) {
+        EXPECT_EQ(0u, s.first.find("score__"));
+        EXPECT_TRUE(World::instance()->entity(s.first).notNull()) << s.first;
+    }
+
+    Array<BSPMAP::Model> models;
+    BSPMAP::Model m{Vector3(2, 0, 4), Vector3(4, 2, 8), 0, 0, 0, 0};
+    models.append(m);
+    Array<BSPMAP::MapEntity> records;
+    records.append(record("score_a 1", Vector3(1, 2, 3)));
+    records.append(record("score_push 2", Vector3(1, 2, 3)));           // push wins
+    records.append(record("target_position_score 3", Vector3(1, 2, 3)));
+    records.append(record("trigger_score 4", NO_ORIGIN, -1));           // nothing to stand on
+    records.append(record("trigger_score 5", NO_ORIGIN, 0));            // brush model centre
+    records.append(record("trigger_score 6", NO_ORIGIN, 9));            // no such model: skipped
+    records.append(record("score_b 7", NO_ORIGIN, -1));                 // no origin, no trigger
+    records.append(record("worldspawn 0", Vector3(0, 0, 0)));
+    records.append(record("SCORE 8", Vector3(0, 0, 0)));                // case-sensitive
+    Array<vosk::EntityRef> goals = SoccerApplet::findScoreTriggers(records, models, soccer);
+    ASSERT_EQ(2, goals.size());
+    EXPECT_EQ("score_a 1", goals[0]->name());
+    EXPECT_EQ("trigger_score 5", goals[1]->name());
+    auto* t = dynamic_cast<ScoreTrigger*>(goals[1].pointer());
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(Vector3(3, 1, 6), t->position);
+    EXPECT_EQ(1u, soccer->scores.count("trigger_score 5"));
+    EXPECT_EQ(0u, soccer->scores.count("trigger_score 6"));
+}
+
+TEST_F(SoccerRules, ScoreLines) {
+    struct Case {
+        const char* team;
+        int points;
+        const char* line;
+    } cases[] = {
+        {"score__red 2", 1, "red 2: 1"},
+        {"score__", 3, ": 3"},
+        {"score__abcdefghij", 12, "abcdefg: 12"},
+        {"abc", 0, ": 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.line, SoccerApplet::scoreLine(c.team, c.points));
+}
+
+TEST_F(SoccerRules, AGoalCountsOncePerTouch) {
+    vosk::EntityRef goal = ScoreTrigger::create(record("score_x 9", Vector3(20, 1, 0)), soccer);
+    auto* t = dynamic_cast<ScoreTrigger*>(goal.pointer());
+    vosk::EntityRef ball = World::instance()->entity(soccer->ballName);
+    vosk::EntityRef crawler = World::instance()->entity("Map");
+    auto stepWith = [&](int contacts, const vosk::EntityRef& other) {
+        t->onBeforeSimulation(0.01);
+        for (int i = 0; i < contacts; ++i) t->onContact("Root", other, "Root", Vector3());
+        t->onAfterSimulation(0.01);
+    };
+    stepWith(3, ball);  // three contacts in one step
+    EXPECT_EQ(1, soccer->scores["score_x 9"]);
+    stepWith(2, ball);  // still touching
+    EXPECT_EQ(1, soccer->scores["score_x 9"]);
+    t->onAfterSimulation(0);  // a setFrame is no step
+    stepWith(1, ball);
+    EXPECT_EQ(1, soccer->scores["score_x 9"]);
+    // A short hop off the goal (less than the leave time) is no new touch.
+    for (int i = 0; i < 5; ++i) stepWith(0, ball);
+    stepWith(1, ball);
+    EXPECT_EQ(1, soccer->scores["score_x 9"]);
+    for (int i = 0; i < 25; ++i) stepWith(0, ball);  // 0.25 s: it has left
+    stepWith(1, ball);
+    EXPECT_EQ(2, soccer->scores["score_x 9"]);
+    for (int i = 0; i < 30; ++i) stepWith(0, ball);
+    stepWith(4, crawler);  // not a ball
+    EXPECT_EQ(2, soccer->scores["score_x 9"]);
+}
+
+TEST_F(SoccerRules, BallIsSentAwayFromTheTouchedGoal) {
+    soccer->setGoalPosition("east", Vector3(24, 3, 0));
+    soccer->setGoalPosition("west", Vector3(-24, 3, 0));
+    vosk::EntityRef ball = World::instance()->entity(soccer->ballName);
+    struct Case {
+        const char* team;
+        Vector3 velocity;
+        float expectedX;
+    } cases[] = {
+        {"east", Vector3(0, 0, 0), -20},  {"east", Vector3(-3, 0, 0), -20}, {"east", Vector3(5, 1, 0), -20},
+        {"west", Vector3(0, 0, 0), 20},   {"west", Vector3(4, 0, 0), 20},   {"west", Vector3(-4, 0, 0), 20},
+        {"nowhere", Vector3(1, 0, 0), -20}, {"nowhere", Vector3(0, 0, 0), 20},
+    };
+    for (const Case& c : cases) {
+        ball->setLinearVelocity("Root", c.velocity);
+        soccer->addPoints(1, c.team);
+        EXPECT_EQ(Vector3(c.expectedX, 0, 0), ball->linearVelocity("Root")) << c.team;
+    }
+    EXPECT_EQ(3, soccer->scores["east"]);
+    EXPECT_EQ(3, soccer->scores["west"]);
+}
+
+TEST_F(SoccerRules, BallDroppedOnAGoalScoresOnce) {
+    vosk::EntityRef goal = ScoreTrigger::create(record("score__drop 9", Vector3(0, 1, 0)), soccer);
+    World::instance()->insertEntity(goal, CoordinateFrame());
+    g.frame({KEY_P});
+    ASSERT_FALSE(g.game->paused());
+    g.step(100);  // the ball falls for about 1.1 s
+    EXPECT_EQ(1, soccer->scores["score__drop 9"]);
+    vosk::EntityRef ball = World::instance()->entity("Ball1");
+    EXPECT_GT(std::fabs(ball->frame().translation.x), 2.0f);
+    g.step(30);
+    EXPECT_EQ(1, soccer->scores["score__drop 9"]);
+}
+
+TEST_F(SoccerRules, PauseKeyToggles) {
+    g.frame({KEY_P});
+    EXPECT_FALSE(g.game->paused());
+    EXPECT_EQ(1.0, g.applet->simTimeRate());
+    g.frame({KEY_P});
+    EXPECT_TRUE(g.game->paused());
+}
+
+namespace {
+
+class Race : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g.applet->beginRun();
+        race = dynamic_cast<RaceApplet*>(g.applet);
+        ASSERT_NE(nullptr, race);
+    }
+    void chooseWheeled(int controlIndex) {
+        g.click(60, 155);
+        g.click(170, 35 + 60.0f * controlIndex);
+        ASSERT_TRUE(race->racing);
+    }
+    vosk::EntityRef robot() { return World::instance()->entity("Player"); }
+    void placeAt(float x) { robot()->setFrame(CoordinateFrame(Vector3(x, 1, 0)), true); }
+    HeadlessGame g{{"Velmarin", "race"}};
+    RaceApplet* race = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Race, StartAndCharacter) {
+    ASSERT_NE(nullptr, race->menu);
+    EXPECT_EQ("Select Player's character type.", race->menu->texts[race->promptText]->text);
+    EXPECT_EQ(Vector3(-10, 1.2f, 0), race->startFrame.translation);
+    EXPECT_EQ(Vector3(-10, 0.5f, -20), race->startLineStart);
+    EXPECT_EQ(Vector3(5, 0.5f, 20), race->finishLineEnd);
+    EXPECT_FALSE(race->racing);
+    g.step(5);  // no robot yet: nothing happens
+    EXPECT_EQ(0, race->raceTime);
+    chooseWheeled(0);
+    EXPECT_EQ(World::instance()->camera(), race->getCharacter("Player").camera);
+    ASSERT_EQ(1u, race->cameras.size());
+    EXPECT_FALSE(g.game->debugController.active());
+    EXPECT_TRUE(g.game->paused());
+}
+
+TEST_F(Race, ClockCountsBetweenTheLinesAndTheFinishResets) {
+    chooseWheeled(0);
+    g.frame({KEY_P});
+    placeAt(-10.5f);
+    g.step(3);
+    EXPECT_EQ(0, race->raceTime);
+    placeAt(0);
+    g.step(30);
+    EXPECT_NEAR(0.5, race->raceTime, 1e-9);
+    g.frame({KEY_P});  // paused: the clock stands
+    g.step(30);
+    EXPECT_NEAR(0.5, race->raceTime, 1e-9);
+    g.frame({KEY_P});
+    placeAt(5.2f);
+    g.step(1);
+    ASSERT_EQ(1, race->scoreList.size());
+    EXPECT_EQ("qv512-8", race->scoreList[0].name);
+    EXPECT_NEAR(0.5, race->scoreList[0].time, 1e-9);
+    EXPECT_EQ(0, race->raceTime);
+    EXPECT_TRUE(g.game->paused());
+    const CoordinateFrame f = robot()->frame();
+    EXPECT_NEAR(-10, f.translation.x, 1e-4);
+    EXPECT_NEAR(1, f.translation.y, 1e-4);
+    EXPECT_NEAR(1, f.translation.z, 1e-4);
+    EXPECT_EQ(Vector3::zero(), robot()->linearVelocity(robot()->part(std::string("body")) ? "body" : "Root"));
+    // The robot faces along the 90-degree turn about y: its -z axis is -x.
+    EXPECT_NEAR(-1, (-f.rotation.getColumn(2)).x, 1e-4);
+}
+
+TEST_F(Race, ResetKeyHeldPausesEveryFrame) {
+    chooseWheeled(0);
+    placeAt(0);
+    g.frame({KEY_P});
+    g.step(6);
+    ASSERT_GT(race->raceTime, 0);
+    UserInput* ui = g.game->userInput;
+    // 'r' goes down with 'p': unpaused at the end of that frame only.
+    ui->beginEvents();
+    ui->pressKey(KEY_R);
+    ui->pressKey(KEY_P);
+    ui->endEvents();
+    race->onUserInput(ui);
+    EXPECT_EQ(0, race->raceTime);
+    EXPECT_FALSE(g.game->paused());
+    ui->beginEvents();
+    ui->releaseKey(KEY_P);
+    ui->endEvents();
+    race->onUserInput(ui);  // 'r' still held
+    EXPECT_TRUE(g.game->paused());
+    ui->beginEvents();
+    ui->releaseKey(KEY_R);
+    ui->endEvents();
+}
+
+TEST_F(Race, BestTimesAreSortedWithTiesInArrivalOrder) {
+    const double times[] = {3.0, 1.0, 2.0, 1.0, 0.5, 9, 8, 7, 6, 5, 4};
+    for (int i = 0; i < 11; ++i) race->addScore(times[i], "run" + std::to_string(i));
+    ASSERT_EQ(11, race->scoreList.size());
+    const char* order[] = {"run4", "run1", "run3", "run2", "run0"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(order[i], race->scoreList[i].name);
+    EXPECT_EQ("run5", race->scoreList[10].name);
+    EXPECT_EQ("qv512-8: 12.35", RaceApplet::scoreLine(RaceApplet::Score("qv512-8", 12.345678)));
+    EXPECT_EQ("qv512-8: 0.00", RaceApplet::scoreLine(RaceApplet::Score("qv512-8", 0)));
+    g.frame({KEY_S});
+    EXPECT_TRUE(race->showScores);
+    g.frame({KEY_S});
+    EXPECT_FALSE(race->showScores);
+}
+
+TEST_F(Race, ComputerRacerIsAimedJustPastTheFinishLine) {
+    chooseWheeled(1);  // CPU
+    auto* cpu = dynamic_cast<AutomatedWheeledController*>(race->getCharacter("Player").controller);
+    ASSERT_NE(nullptr, cpu);
+    EXPECT_TRUE(cpu->isActive());
+    EXPECT_GT(cpu->target.x, 5.5f);
+    EXPECT_NEAR(0, cpu->target.z, 1e-6);
+    EXPECT_EQ(cpu->target, race->computerTarget());
+}
