@@ -68,9 +68,12 @@ int main(int argc, char** argv) {
                 addPhases(*app, t);
             }
             const double elapsed = System::time() - start;
+            // Whether the pass really drew (it makes its screen copy on first use).
+            const bool passRan = World::instance()->postProcess &&
+                                 World::instance()->postProcess->screenTexture().notNull();
             const double ms = 1000.0 / frames;
             std::printf("%-10d %-12s %9.1f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f\n", count,
-                        post ? (PostProcess::mode() == PostProcess::MODE_GLSL ? "on" : "on (none)") : "off",
+                        post ? (passRan ? "on" : "on (none)") : "off",
                         frames / elapsed, t.graphics * ms, t.simulation * ms, t.logic * ms, t.userInput * ms,
                         t.network * ms, t.wait * ms);
             applet->endRun();

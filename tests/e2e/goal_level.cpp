@@ -1,5 +1,5 @@
-// Writes a soccer level whose extra goal "score__drop" stands right under the
-// ball's drop point, for the play test of scoring:
+// Writes a soccer level with one goal, "score__drop", right under the ball's
+// drop point (and no other goals), for the play test of scoring:
 //   e2e_goal_level <output .bsp file>
 #include <cstdio>
 #include <exception>
@@ -15,8 +15,15 @@ int main(int argc, char** argv) {
     }
     try {
         levelgen::LevelDescription d = levelgen::soccerLevel();
+        std::vector<levelgen::EntityBlock> kept;
+        for (const levelgen::EntityBlock& block : d.entities) {
+            bool goal = false;
+            for (const auto& kv : block) goal = goal || (kv.first == "classname" && kv.second.find("score") != std::string::npos);
+            if (!goal) kept.push_back(block);
+        }
         // Level units: z is up; 33 units is about one world unit above the floor.
-        d.entities.push_back({{"classname", "score__drop"}, {"origin", "0 0 33"}});
+        kept.push_back({{"classname", "score__drop"}, {"origin", "0 0 33"}});
+        d.entities = kept;
         tools::writeFile(argv[1], levelgen::buildLevel(d).serialize());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "e2e_goal_level: %s\n", e.what());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -142,7 +143,10 @@ protected:
         app()->hudui.onUserInput(app()->userInput);
     }
 
+    // A picture of the frame for a person to look at, when the test failed
+    // (or VELMARIN_SAVE_FRAMES is set).
     void save(const std::string& name) {
+        if (! HasFailure() && std::getenv("VELMARIN_SAVE_FRAMES") == nullptr) return;
         GImage im;
         rd()->screenshotPic(im);
         im.save(name);
@@ -189,7 +193,8 @@ TEST_F(FrameDrawing, SceneThroughTheFollowCamera) {
     save("frame_scene.png");
 
     // The camera stays in force after the World is drawn (the race draws its
-    // lines in world space afterwards).
+    // lines in world space afterwards), with the post-processing pass too.
+    world->postProcess->setEnabled(true);
     rd()->beginFrame();
     world->render(rd());
     EXPECT_LT((rd()->getCameraToWorldMatrix().translation - view->frame().translation).length(), 1e-4f);
@@ -286,9 +291,15 @@ TEST_F(FrameDrawing, HudChartShowsEqualSlices) {
     draw();
     EXPECT_TRUE(near(pixel(aiPoint), rgb255(247, 146, 30), 0.02f));
     EXPECT_TRUE(near(pixel(uiPoint), rgb255(0, 114, 187), 0.02f));
-    // Right above the centre, between "wait" and "Gfx": the outline.
     save("frame_hud.png");
     finish();
+
+    // The runner's HUD flag off: no chart.
+    appRunner.setShowHUD(false);
+    draw();
+    EXPECT_FALSE(near(pixel(aiPoint), rgb255(247, 146, 30), 0.1f));
+    finish();
+    appRunner.setShowHUD(true);
 }
 
 TEST_F(FrameDrawing, LegendClickOpensAWindowAndDraggingMovesIt) {
@@ -368,4 +379,7 @@ TEST_F(FrameDrawing, ALevelDrawsWithTheFrame) {
         finish();
     }
     EXPECT_GT(World::instance()->opaqueCount, 5);
+    draw();
+    save("frame_level.png");
+    finish();
 }

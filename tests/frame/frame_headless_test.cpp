@@ -79,12 +79,14 @@ class KeyApplet : public VApplet {
 public:
     explicit KeyApplet(VApp* app) : VApplet(app) {}
     void onUserInput(UserInput* ui) override {
+        ui->setMouseXY(mouse);
         for (int k : keys) ui->pressKey(k);
         keys.clear();
         VApplet::onUserInput(ui);
     }
     void onWait(RealTime, RealTime) override {}
     std::vector<int> keys;
+    Vector2 mouse = Vector2(-100, -100);
 };
 
 class FrameLogic : public ::testing::Test {
@@ -229,6 +231,14 @@ TEST_F(FrameLogic, GraphicsUsesTheDebugCameraWithoutAnActiveCamera) {
     app->debugController.setActive(true);
     frame();
     EXPECT_EQ(&app->debugCamera, world->gcamera);
+}
+
+TEST_F(FrameLogic, HiddenHudStillTakesTheMouse) {
+    appRunner.setShowHUD(false);
+    applet->mouse = HUDUI::legendButtonRect(2, app->hudui.panel.center(), HUDUI::PANEL_SIZE).center();
+    frame({UserInput::GKEY_LEFT_MOUSE});
+    appRunner.setShowHUD(true);
+    EXPECT_EQ(0, app->hudui.findWindow(HUDUI::PHYSICS_WINDOW));
 }
 
 TEST_F(FrameLogic, LogicRunsTheEntitiesLogic) {
@@ -551,6 +561,12 @@ TEST_F(CameraWorld, SortByDepthPutsGroundFirstThenFarthest) {
     EXPECT_EQ("e2", list[2]->name());
     EXPECT_EQ("e0", list[3]->name());
     EXPECT_FLOAT_EQ(5.0f, list[1]->depth);
+}
+
+TEST_F(CameraWorld, RenderingWithoutACameraIsAnAssertion) {
+    world->gcamera = nullptr;
+    world->render(nullptr);
+    EXPECT_TRUE(rec.saw("Set a camera before rendering"));
 }
 
 TEST_F(CameraWorld, InitLightingWithoutSky) {

@@ -235,3 +235,34 @@ TEST_F(LevelRendering, RampsAndStairsLevelDrawsFromItsStart) {
     EXPECT_FALSE(gltest::colorsNear(ground, Color4(SKY, 1), 0.05f)) << gltest::describe(ground);
     EXPECT_TRUE(gltest::pixelNear(rd(), 128, 2, SKY));
 }
+
+TEST_F(LevelRendering, BrushModelFacesAreGatheredEveryFrameAndUndrawableFacesNever) {
+    levelgen::LevelDescription d = smallLevel();
+    const int door = d.addBox(levelgen::Vec3(2, 0, 2), levelgen::Vec3(3, 2, 3.5), 1);
+    d.solids[door].model = 1;
+    levelgen::BspFile file = levelgen::buildLevel(d);
+    const int lastWorldFace = file.models[1].firstFace - 1;
+    // The last world face has neither a light map nor (below) a texture.
+    file.faces[lastWorldFace].lightmap = -1;
+    const std::vector<uint8_t> bytes = file.serialize();
+    Map map;
+    ASSERT_TRUE(map.loadFromMemory(bytes.data(), bytes.size(), "nowhere/", "small"));
+    ASSERT_TRUE(map.textures[file.faces[lastWorldFace].texture].isNull());
+
+    // Gathering a face sets its sort key; mark every face first.
+    for (int f = 0; f < map.faceArray.size(); ++f) map.faceArray[f]->sortKey = -12345;
+    // Looking up into the sky: no leaf box is in view.
+    draw(map, cameraAt(Vector3(0, 50, 0), Vector3(0, 100, 0.01f)));
+    EXPECT_EQ(countBits(map.drawnFaces), 0);
+    for (int f = 0; f < map.faceArray.size(); ++f) {
+        const bool modelFace = f >= file.models[1].firstFace;
+        EXPECT_EQ(map.faceArray[f]->sortKey != -12345, modelFace) << "face " << f;
+    }
+
+    // Looking at everything: every face but the undrawable one is gathered.
+    for (int f = 0; f < map.faceArray.size(); ++f) map.faceArray[f]->sortKey = -12345;
+    draw(map, cameraAt(Vector3(0, 30, 0.01f), Vector3(0, 0, 0)));
+    for (int f = 0; f < map.faceArray.size(); ++f) {
+        EXPECT_EQ(map.faceArray[f]->sortKey != -12345, f != lastWorldFace) << "face " << f;
+    }
+}

@@ -7,12 +7,19 @@
 // fixed-function profile this program runs with never reaches it.
 #pragma once
 
+#include <string>
+
 #include "G3D/Color3.h"
 #include "G3D/ReferenceCount.h"
+#include "G3D/Shader.h"
 
 namespace G3D {
+class GLight;
+class Lighting;
+class Matrix4;
 class Texture;
 typedef ReferenceCountedPointer<Texture> TextureRef;
+typedef ReferenceCountedPointer<Lighting> LightingRef;
 }  // namespace G3D
 
 class SuperShader {
@@ -76,4 +83,59 @@ public:
         // bumpMapScale do not matter.
         bool similarTo(const Material& other) const;
     };
+
+    // The two GLSL programs that draw one class of alike materials.
+    class ShaderPair {
+    public:
+        // "NonShadowedPass": every term of the material in one pass.
+        G3D::ShaderRef nonShadowedShader;
+        // "ShadowMappedLightPass": one shadow-mapped light, added.
+        G3D::ShaderRef shadowMappedShader;
+    };
+
+    // Fills the two shaders for material (the pair of its class, compiled on
+    // first use) and makes the default textures the first time.
+    static void createShaders(const Material& material, G3D::ShaderRef& nonShadowedShader,
+                              G3D::ShaderRef& shadowMappedShader);
+
+    // The pair of the first cached material alike to material, or a new one
+    // compiled from the shader files with getPrelude(material); new pairs are
+    // cached for the rest of the run. Both shaders get "backside" = 1.
+    static ShaderPair getShaders(const Material& material);
+
+    // The #define lines that tell the shader files which terms are constant,
+    // textured or absent (transmit adds nothing).
+    static std::string getPrelude(const Material& material);
+
+    // One shader from baseName + ".glsl.vrt" and baseName + ".glsl.frg", each
+    // preceded by prelude. A missing vertex file is a debug assertion.
+    static G3D::ShaderRef loadShader(const std::string& baseName, const std::string& prelude);
+
+    // The text of filename, read once per run and cached. A file that cannot
+    // be read gives "" after a debug assertion naming it (not cached).
+    static std::string readShaderSource(const std::string& filename);
+
+    // The folder prefix of the shader files: "" when the working folder holds
+    // them, else "data/", else "../"; none found is the debug assertion
+    // "Could not find shaders." and "".
+    static std::string findShaderFolder();
+
+    // The uniforms of the non-shadowed pass for lighting (which must not be
+    // null) and material. Colours as Color3, the light position in world
+    // space (w = 0: a direction towards the light).
+    static void configureNonShadowedArgs(const G3D::LightingRef& lighting, const Material& material,
+                                         G3D::Shader::ArgList& args);
+
+    // The uniforms of the shadow-mapped light pass: light (world space),
+    // lightMatrix (world to the light's clip space) and the light's depth
+    // map; "lightMVP" maps world space to shadow-map texture space.
+    static void configureShadowMappedArgs(const G3D::GLight& light, const G3D::Matrix4& lightMatrix,
+                                          const G3D::TextureRef& shadowMap, const Material& material,
+                                          G3D::Shader::ArgList& args);
+
+    // The default textures (made by the first createShaders; null before):
+    // 4 x 4 white 2-D, 4 x 4 white cube map, 4 x 4 flat normal map (alpha 0).
+    static G3D::TextureRef whiteTexture();
+    static G3D::TextureRef whiteCubeMap();
+    static G3D::TextureRef normalMapTexture();
 };

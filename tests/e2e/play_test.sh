@@ -1,0 +1,329 @@
+#!/usr/bin/env bash
+# End-to-end play tests: the real program in a real window, driven like a
+# player with xdotool; screenshots (ImageMagick) are checked by pixel colours.
+#
+#   play_test.sh <scenario> <Velmarin program> <install folder> [goal level tool]
+#
+# Each run gets its own Xvfb server (so parallel tests never share a screen)
+# and its own working folder of links to the install folder (so log files and
+# test levels stay private). Shots and logs stay in the printed folder when a
+# check fails.
+set -u
+
+SCENARIO="$1"
+BIN="$2"
+INSTALL="$3"
+LEVEL_TOOL="${4:-}"
+
+T="$(mktemp -d /tmp/velmarin-e2e.XXXXXX)"
+GAME_PID=""
+XVFB_PID=""
+WID=""
+EXIT_STATUS=""
+FAILED=0
+
+cleanup() {
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; fi
+    if [ "$FAILED" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$T"; else echo "Shots and logs kept in $T"; fi
+}
+trap cleanup EXIT
+
+fail() {
+    FAILED=1
+    echo "FAIL: $*"
+    for f in "$T"/out.txt "$T"/err.txt; do
+        [ -s "$f" ] && { echo "--- $f"; tail -20 "$f"; }
+    done
+    exit 1
+}
+note() { echo "ok: $*"; }
+
+# ---- Display and program ---------------------------------------------------------
+
+start_display() {
+    rm -f "$T/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 3>"$T/display" 2>"$T/xvfb.txt" &
+    XVFB_PID=$!
+    for _ in $(seq 1 100); do
+        [ -s "$T/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$T/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$T/display")"
+}
+
+# A folder of links to every file of the install folder, without the files
+# the program writes.
+make_workdir() {
+    local dir="$1" f name
+    mkdir -p "$dir"
+    for f in "$INSTALL"/*; do
+        name="$(basename "$f")"
+        case "$name" in
+            log.txt | g3d-license.txt | Velmarin) ;;
+            *) ln -s "$f" "$dir/$name" ;;
+        esac
+    done
+}
+
+# Starts the program in folder $1 with the remaining arguments and waits (at
+# most 90 s) for its window.
+start_game() {
+    local dir="$1"
+    shift
+    (cd "$dir" && G3D_ASSERT="${G3D_ASSERT:-exit}" exec "$BIN" "$@") >"$T/out.txt" 2>"$T/err.txt" &
+    GAME_PID=$!
+    WID="$(timeout 90 xdotool search --sync --name '^Velmarin$' 2>/dev/null | head -1)"
+    [ -n "$WID" ] || fail "no window named Velmarin appeared"
+    xdotool windowfocus "$WID" 2>/dev/null || true
+}
+
+# Waits at most $1 seconds for the program to end; EXIT_STATUS := its status
+# ("running" when it has not ended).
+wait_exit() {
+    local i
+    for i in $(seq 1 $(($1 * 10))); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$GAME_PID" 2>/dev/null; then
+        EXIT_STATUS=running
+        return
+    fi
+    wait "$GAME_PID"
+    EXIT_STATUS=$?
+    GAME_PID=""
+}
+
+escape_ends_with_zero() {
+    key Escape
+    wait_exit 20
+    [ "$EXIT_STATUS" = 0 ] || fail "Escape: expected exit status 0, got $EXIT_STATUS"
+    note "Escape ends the program with status 0"
+}
+
+# ---- Input -------------------------------------------------------------------------
+
+click() {
+    xdotool mousemove --window "$WID" "$1" "$2"
+    sleep 0.3
+    xdotool click 1
+    sleep 0.5
+}
+key() { xdotool key --window "$WID" "$@"; }
+hold() { xdotool keydown --window "$WID" "$1"; }
+release() { xdotool keyup --window "$WID" "$1"; }
+
+# ---- Screenshots -------------------------------------------------------------------
+
+shot() { import -window "$WID" "$T/$1.png" 2>/dev/null; }
+
+# Fraction (0..1) of pixels of the region x y w h of shot $1 for which the
+# ImageMagick expression $6 holds.
+fraction() {
+    convert "$T/$1.png" -crop "$4x$5+$2+$3" +repage -fx "$6" -format '%[fx:mean]' info: 2>/dev/null || echo 0
+}
+BLACK='(r<0.2&&g<0.2&&b<0.2)'
+RED='(r>0.7&&g<0.3&&b<0.3)'
+
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# True when the 100 x 50 region at x y of shot $1 shows image $4 (at most 5%
+# of its pixels differ by more than the fuzz).
+shows_image() {
+    convert "$T/$1.png" -crop "100x50+$2+$3" +repage "$T/crop.png" 2>/dev/null || return 1
+    local differing
+    differing="$(compare -metric AE -fuzz 12% "$T/crop.png" "$INSTALL/$4" null: 2>&1 | cut -d' ' -f1)"
+    awk -v d="$differing" 'BEGIN { exit !(d + 0 < 250) }'
+}
+
+# Same pictures: the regions x y w h of shots $1 and $6 differ in fewer than
+# 0.5% of their pixels.
+same_region() {
+    convert "$T/$1.png" -crop "$4x$5+$2+$3" +repage "$T/a.png" 2>/dev/null
+    convert "$T/$6.png" -crop "$4x$5+$2+$3" +repage "$T/b.png" 2>/dev/null
+    local differing
+    differing="$(compare -metric AE -fuzz 8% "$T/a.png" "$T/b.png" null: 2>&1 | cut -d' ' -f1)"
+    awk -v d="$differing" -v n="$(($4 * $5))" 'BEGIN { exit !(d + 0 < n * 0.005) }'
+}
+
+# Takes shot $1 until the shell condition $3 holds, at most $2 seconds.
+wait_for() {
+    local name="$1" seconds="$2" cond="$3" end=$((SECONDS + $2))
+    while true; do
+        shot "$name"
+        if eval "$cond"; then return 0; fi
+        [ $SECONDS -ge $end ] && return 1
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended while waiting for: $cond"
+        sleep 0.5
+    done
+}
+
+# ---- What the screen shows ---------------------------------------------------------
+
+prompt_shown() { above "$(fraction "$1" 10 718 380 28 "$BLACK")" 0.03; }
+paused_shown() { above "$(fraction "$1" 5 718 160 44 "$RED")" 0.05; }
+robot_menu_shown() {
+    shows_image "$1" 10 10 crawlerButton.png && shows_image "$1" 10 70 hopperButton.png &&
+        shows_image "$1" 10 130 wheeledButton.png && shows_image "$1" 10 190 humanoidButton.png
+}
+no_menu() { ! shows_image "$1" 10 70 hopperButton.png && ! shows_image "$1" 10 70 hopperButtonHover.png; }
+
+wait_for_first_menu() {
+    wait_for start 90 'prompt_shown start && robot_menu_shown start' ||
+        fail "the first menu (prompt and four robot buttons) did not appear"
+}
+
+# Player1: crawler + Direct; Player2: robot button row $1, control button row $2.
+choose_players() {
+    click 60 35
+    wait_for crawler 20 'shows_image crawler 120 10 directButton.png' || fail "crawler's control menu missing"
+    click 170 35
+    click 60 $((35 + 60 * $1))
+    click 170 $((35 + 60 * $2))
+    wait_for players 30 'no_menu players' || fail "the menu did not close after both players chose"
+}
+
+# ---- Scenarios ---------------------------------------------------------------------
+
+scenario_start_from_root() {
+    local root="$T/root"
+    make_workdir "$root/build/install"
+    start_game "$root"
+    wait_for_first_menu
+    note "first menu: prompt and four robot buttons"
+    [ -s "$root/build/install/log.txt" ] || fail "log.txt was not written in build/install"
+    note "log.txt written in build/install"
+    escape_ends_with_zero
+}
+
+scenario_soccer() {
+    make_workdir "$T/run"
+    start_game "$T/run"
+    wait_for_first_menu
+    choose_players 2 1  # wheeled, CPU (its second control button)
+    note "Player1 crawler/Direct, Player2 wheeled/CPU chosen by clicks"
+    wait_for scores 20 'above "$(fraction scores 10 10 160 44 "$BLACK")" 0.02' || fail "no score lines"
+    note "score lines drawn"
+    paused_shown scores || fail "\"Paused\" is not drawn in red at the bottom left"
+    note "\"Paused\" in red"
+    key p
+    wait_for running 20 '! paused_shown running' || fail "'p' did not remove \"Paused\""
+    note "'p' removes \"Paused\""
+    shot before
+    local end=$((SECONDS + 4)) k
+    while [ $SECONDS -lt $end ]; do
+        for k in j k n m h l b comma; do
+            key "$k"
+            sleep 0.1
+        done
+    done
+    shot after
+    # The view follows Player1: the 3-D part of the picture must change.
+    ! same_region before 240 200 700 400 after || fail "Player1's view did not move"
+    note "the leg keys move Player1's view"
+    escape_ends_with_zero
+}
+
+scenario_soccer_goal() {
+    [ -x "$LEVEL_TOOL" ] || fail "no goal level tool"
+    make_workdir "$T/run"
+    rm "$T/run/test_maps"
+    mkdir -p "$T/run/test_maps/maps"
+    ln -s "$INSTALL/test_maps/textures" "$T/run/test_maps/textures"
+    "$LEVEL_TOOL" "$T/run/test_maps/maps/soccer.bsp" || fail "could not write the goal level"
+    start_game "$T/run"
+    wait_for_first_menu
+    choose_players 2 0  # wheeled, Direct: nothing moves by itself
+    wait_for line0 20 'above "$(fraction line0 10 10 160 22 "$BLACK")" 0.02' || fail "no score line"
+    key p
+    # The ball falls for about a second onto the goal. The score line must
+    # change exactly once (0 -> 1) and then stay.
+    local states=1 prev=line0 i
+    for i in $(seq 1 24); do
+        sleep 0.4
+        shot "line$i"
+        if ! same_region "$prev" 10 10 160 22 "line$i"; then
+            states=$((states + 1))
+            prev="line$i"
+        fi
+    done
+    [ "$states" = 2 ] || fail "the score line changed $((states - 1)) times, expected once"
+    same_region line12 10 10 160 22 line24 || fail "the score did not stay"
+    note "one goal scored once and the score stays"
+    escape_ends_with_zero
+}
+
+scenario_race() {
+    make_workdir "$T/run"
+    start_game "$T/run" race
+    wait_for_first_menu
+    click 60 155
+    wait_for wheeled 20 'shows_image wheeled 120 10 directButton.png' || fail "wheeled control menu missing"
+    click 170 35
+    wait_for racing 30 'no_menu racing && paused_shown racing' || fail "the race did not start paused"
+    above "$(fraction racing 10 10 120 24 "$BLACK")" 0.02 || fail "no \"Time:\" text"
+    note "race started: time and \"Paused\" shown"
+    key p
+    wait_for running 20 '! paused_shown running' || fail "'p' did not start the run"
+    hold i
+    wait_for finish 90 'paused_shown finish' || { release i; fail "the robot did not reach the finish line"; }
+    release i
+    note "holding 'i' drives to the finish, which pauses the race"
+    above "$(fraction finish 100 120 220 22 "$BLACK")" 0.01 && fail "best times shown before 's'"
+    key s
+    wait_for scores 20 'above "$(fraction scores 100 120 220 22 "$BLACK")" 0.02' || fail "'s' shows no best time"
+    note "'s' shows a best-times line"
+    escape_ends_with_zero
+}
+
+scenario_robustness() {
+    make_workdir "$T/run"
+    start_game "$T/run"
+    wait_for_first_menu
+    key Tab
+    sleep 2
+    wait_for tab 20 'prompt_shown tab && robot_menu_shown tab' || fail "the menu is gone after Tab"
+    note "Tab before any robot exists does not crash"
+    local p
+    for p in "115 35" "60 65" "60 300" "600 400" "170 35"; do
+        # shellcheck disable=SC2086
+        click $p
+    done
+    shot outside
+    robot_menu_shown outside || fail "robot buttons changed after clicks outside them"
+    shows_image outside 120 10 directButton.png && fail "a click outside the buttons opened a menu"
+    note "clicks outside every button do nothing"
+    escape_ends_with_zero
+
+    # No data folder at all.
+    mkdir -p "$T/empty"
+    (cd "$T/empty" && G3D_ASSERT=exit "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    local status=$?
+    [ "$status" != 0 ] || fail "started without data: status 0"
+    grep -q "Velmarin cannot find its data files." "$T/err.txt" || fail "no message about the data files"
+    note "without data files: \"Velmarin cannot find its data files.\" and status $status"
+
+    # One menu image missing: the run stops with the file's name.
+    make_workdir "$T/broken"
+    rm "$T/broken/crawlerButton.png"
+    start_game "$T/broken"
+    wait_exit 60
+    [ "$EXIT_STATUS" != 0 ] && [ "$EXIT_STATUS" != running ] || fail "a missing image: status $EXIT_STATUS"
+    grep -q "crawlerButton.png" "$T/err.txt" || fail "the missing image is not named"
+    note "a missing image stops the program (status $EXIT_STATUS) naming the file"
+
+    # The same with the assertion handler told to go on: main still fails.
+    G3D_ASSERT=ignore start_game "$T/broken"
+    wait_exit 60
+    [ "$EXIT_STATUS" = 1 ] || fail "after a reported error main must exit 1, got $EXIT_STATUS"
+    note "after a fatal game error main exits with status 1"
+}
+
+start_display
+case "$SCENARIO" in
+    start_from_root | soccer | soccer_goal | race | robustness) "scenario_$SCENARIO" ;;
+    *) fail "unknown scenario $SCENARIO" ;;
+esac
+echo "PASS: $SCENARIO"
