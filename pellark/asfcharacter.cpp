@@ -106,7 +106,7 @@ void ASFCharacter::buildBody() {
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
-    CoordinateFrame localFrame = parentFrame.inverse() * node->frame;
+    const CoordinateFrame localFrame = parentFrame.inverse() * node->frame;
     if (hasPart(node->name)) return;
 
     Bone* bone = dynamic_cast<Bone*>(node);
@@ -122,12 +122,13 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
             ownerFrame = owner ? owner->frame : root.frame;
         }
         const std::string parentPart = owner ? owner->name : root.name;
-        if (owner != node->parent) localFrame = ownerFrame.inverse() * node->frame;
+        const Matrix3 partRotation =
+            (owner == node->parent) ? localFrame.rotation : (ownerFrame.inverse() * node->frame).rotation;
 
         const ArticulatedModelRef model = makeBoneModel(bone->length, bone->direction, bone->thickness,
                                                         bone->baseThickness, node->frame);
         const Vector3 localOffset = ownerFrame.rotation.transpose() * offsetFromOwner;
-        addPart(node->name, parentPart, CoordinateFrame(localFrame.rotation, localOffset));
+        addPart(node->name, parentPart, CoordinateFrame(partRotation, localOffset));
         addGraphics(node->name, model, CoordinateFrame());
         addGeometry(node->name,
                     new CapsuleShape(Capsule(Vector3(0, 0, 0),

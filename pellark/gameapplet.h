@@ -56,9 +56,9 @@ extern const char* const hopperFile;
 class GameApplet : public vosk::VApplet {
 public:
     // In menu-button order.
-    enum CharacterType { CRAWLER = 0, HOPPER = 1, WHEELED = 2, HUMANOID = 3 };
+    enum CharacterType : int { CRAWLER = 0, HOPPER = 1, WHEELED = 2, HUMANOID = 3 };
     // In menu-button order.
-    enum ControlType { DIRECT = 0, SEGMENTED = 1, PCA = 2, CPU = 3 };
+    enum ControlType : int { DIRECT = 0, SEGMENTED = 1, PCA = 2, CPU = 3 };
 
     // One player: copied by value; copies share the controller, which the
     // applet owns (null for a humanoid chosen with PCA).

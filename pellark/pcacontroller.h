@@ -101,8 +101,10 @@ public:
     static Matrix<double>* loadBasis(const std::string& fileName);
     static Matrix<double>* loadBasis(G3D::TextInput& input);
 
-    // The tokenizer options of both files: '#' comments, no "//" comments.
+    // A tokenizer with the options of both files ('#' comments, no "//"
+    // comments) over a file or over text in memory. The caller owns it.
     static G3D::TextInput* openFile(const std::string& fileName);
+    static G3D::TextInput* openString(const std::string& text);
 
     // Fills path with each motion row's (component 0, component 1) dot
     // products and sets the bounding box of the path.

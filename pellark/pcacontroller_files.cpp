@@ -10,11 +10,21 @@
 
 using namespace G3D;
 
-TextInput* PCAController::openFile(const std::string& fileName) {
+namespace {
+TextInput::Options fileOptions() {
     TextInput::Options options;
     options.cppComments = false;
     options.otherCommentCharacter = '#';
-    return new TextInput(fileName, options);
+    return options;
+}
+}  // namespace
+
+TextInput* PCAController::openFile(const std::string& fileName) {
+    return new TextInput(fileName, fileOptions());
+}
+
+TextInput* PCAController::openString(const std::string& text) {
+    return new TextInput(TextInput::FROM_STRING, text, fileOptions());
 }
 
 Matrix<double>* PCAController::loadMotionData(const std::string& fileName) {

@@ -7,7 +7,7 @@
 # Each run gets its own Xvfb server (so parallel tests never share a screen)
 # and its own working folder of links to the install folder (so log files and
 # test levels stay private). Shots and logs stay in the printed folder when a
-# check fails.
+# check fails, or always with E2E_KEEP=1.
 set -u
 
 SCENARIO="$1"

@@ -183,6 +183,13 @@ TEST_F(Soccer, GameKeys) {
     g.frame({TAB, F1});
     EXPECT_TRUE(g.game->debugController.active());
     EXPECT_EQ("FollowPlayer1", w->camera()->name());
+    // The engine's F5 acts only while the debug camera is on.
+    const int F5 = 286;
+    g.frame({F5});
+    EXPECT_FALSE(g.game->paused());
+    g.frame({TAB});
+    g.frame({F5});
+    EXPECT_FALSE(g.game->paused());
 }
 
 TEST_F(Soccer, CharacterCreationTable) {

@@ -163,8 +163,8 @@ TEST_F(CharacterTest, JointKindFollowsTheChannels) {
     // Channel sets the table does not map make neither joint nor servo.
     EXPECT_TRUE(c.hasPart("fourAxes"));
     EXPECT_TRUE(c.hasPart("slideTurn"));
-    EXPECT_EQ(c.joints.size(), 8);
-    EXPECT_EQ(c.servos.size(), 8);
+    EXPECT_EQ(c.joints.size(), 9);
+    EXPECT_EQ(c.servos.size(), 9);
     EXPECT_TRUE(messages.size() == 2u);
 
     // A bone of length 0 has no part; its child hangs from the nearest
@@ -172,6 +172,10 @@ TEST_F(CharacterTest, JointKindFollowsTheChannels) {
     EXPECT_FALSE(c.hasPart("empty"));
     expectNear(c.joint("emptyafterEmpty")->m_anchor, Vector3(-1, 0, 0));
     EXPECT_EQ(c.part("afterEmpty")->parent, c.part("hinge"));
+    // The skipped bone's axes (turned about z) do not leak into the parts below.
+    expectNear(c.part("afterEmpty")->frame().rotation.getColumn(0), Vector3(1, 0, 0));
+    expectNear(c.part("grandChild")->frame().rotation.getColumn(0), Vector3(1, 0, 0));
+    expectNear(c.part("grandChild")->frame().translation, Vector3(0, 0, 0));
     // A locked hinge is anchored at its bone's offset in the parent's frame:
     // lockedChild starts 1 along x from "turned", whose axes are turned 90
     // degrees about z.

@@ -15,6 +15,8 @@ namespace {
 
 // The render path; written by every profile() query.
 int graphicsProfile = ArticulatedModel::UNKNOWN;
+// What profile() answers; only tests change it (forceProfile).
+ArticulatedModel::GraphicsProfile selectedProfile = ArticulatedModel::FIXED_FUNCTION;
 
 // Bytes the vertex buffers of one part hold, per element.
 const size_t POSITION_BYTES = sizeof(Vector3);
@@ -43,9 +45,11 @@ std::string folderOf(const std::string& filename) {
 // ---------------------------------------------------------------- profile
 
 ArticulatedModel::GraphicsProfile ArticulatedModel::profile() {
-    graphicsProfile = FIXED_FUNCTION;
-    return FIXED_FUNCTION;
+    graphicsProfile = selectedProfile;
+    return selectedProfile;
 }
+
+void ArticulatedModel::forceProfile(GraphicsProfile p) { selectedProfile = p; }
 
 std::string ArticulatedModel::profileToString(int p) {
     switch (p) {
@@ -295,8 +299,14 @@ void ArticulatedModel::Part::updateVAR() {
 
 void ArticulatedModel::Part::updateShaders() {
     // Shaders are compiled per list only under the PS20 (GLSL) profile, which
-    // profile() never selects: the fixed-function lists keep null shaders.
-    (void)ArticulatedModel::profile();
+    // the program never selects: the fixed-function lists keep null shaders.
+    if (ArticulatedModel::profile() != ArticulatedModel::PS20) {
+        return;
+    }
+    for (int t = 0; t < triListArray.size(); ++t) {
+        TriList& list = triListArray[t];
+        SuperShader::createShaders(list.material, list.nonShadowedShader, list.shadowMappedShader);
+    }
 }
 
 void ArticulatedModel::Part::TriList::computeBounds(const Part& parentPart) {

@@ -255,10 +255,12 @@ void PosedArticulatedModel::renderNonShadowed(RenderDevice* rd, const LightingRe
             }
         }
         bool drawn = renderNonShadowedOpaqueTerms(rd, lighting);
-        if (list.twoSided && ps20) {
-            // The GLSL path draws back faces in a second pass (not built here).
+        if (list.twoSided && ps20 && list.nonShadowedShader.notNull()) {
+            // The shader lights the back faces with the flipped normal.
             rd->setCullFace(RenderDevice::CULL_FRONT);
+            list.nonShadowedShader->args.set("backside", -1.0f);
             drawn = renderNonShadowedOpaqueTerms(rd, lighting) || drawn;
+            list.nonShadowedShader->args.set("backside", 1.0f);
         }
         if (!drawn) {
             // Still covers what lies behind and fills the depth buffer.
@@ -301,8 +303,13 @@ bool PosedArticulatedModel::renderNonShadowedOpaqueTerms(RenderDevice* rd,
     case ArticulatedModel::FIXED_FUNCTION:
         drawn = renderFFNonShadowedOpaqueTerms(rd, lighting);
         break;
-    // The combiner (PS14) and GLSL (PS20) paths are not part of this program:
-    // profile() never selects them.
+    // The program never selects the combiner (PS14) and GLSL (PS20) paths.
+    case ArticulatedModel::PS14:
+        drawn = renderPS14NonShadowedOpaqueTerms(rd, lighting);
+        break;
+    case ArticulatedModel::PS20:
+        drawn = renderPS20NonShadowedOpaqueTerms(rd, lighting);
+        break;
     default:
         debugAssertM(false, "Fell through switch");
         break;

@@ -153,7 +153,7 @@ void Humanoid::buildBody() {
 }
 
 void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
-    CoordinateFrame localFrame = parentFrame.inverse() * node->frame;
+    const CoordinateFrame localFrame = parentFrame.inverse() * node->frame;
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
         // The part hangs from the nearest ancestor that has a part: a bone of
@@ -167,12 +167,13 @@ void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
             ownerFrame = owner ? owner->frame : root.frame;
         }
         const std::string parentPart = owner ? owner->name : root.name;
-        if (owner != node->parent) localFrame = ownerFrame.inverse() * node->frame;
+        const Matrix3 partRotation =
+            (owner == node->parent) ? localFrame.rotation : (ownerFrame.inverse() * node->frame).rotation;
 
         const ArticulatedModelRef model = makeBoneModel(bone->length, bone->direction, bone->thickness,
                                                         bone->baseThickness, node->frame);
         const Vector3 localOffset = ownerFrame.rotation.transpose() * offsetFromOwner;
-        addPart(bone->name, parentPart, CoordinateFrame(localFrame.rotation, localOffset));
+        addPart(bone->name, parentPart, CoordinateFrame(partRotation, localOffset));
         addGraphics(bone->name, model, CoordinateFrame());
         addGeometry(bone->name,
                     new CapsuleShape(Capsule(Vector3(0, 0, 0),

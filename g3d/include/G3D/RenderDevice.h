@@ -82,8 +82,9 @@ public:
     };
     // How a texture unit combines with the incoming colour.
     enum CombineMode { TEX_REPLACE, TEX_MODULATE, TEX_ADD, TEX_BLEND, TEX_DECAL };
-    // Texture coordinate generation of a unit.
-    enum TexGen { TEXGEN_NONE, TEXGEN_SPHERE_MAP, TEXGEN_REFLECTION_MAP };
+    // Texture coordinate generation of a unit. TEXGEN_SHADOW_MAP: world
+    // positions carried by the unit's matrix (see configureShadowMap).
+    enum TexGen { TEXGEN_NONE, TEXGEN_SPHERE_MAP, TEXGEN_REFLECTION_MAP, TEXGEN_SHADOW_MAP };
 
     // Draws into window's context (which must be current). Does not own it.
     explicit RenderDevice(GWindow* window);
@@ -237,7 +238,15 @@ public:
     // Reflection-vector texture coordinates (s, t, r) in world space: the
     // unit's texture matrix holds the camera rotation.
     void configureReflectionMap(int unit, const TextureRef& cubeMap);
-    // Shadow-map lookup on unit from lightMVP (eye-linear texgen).
+    // Shadow-map lookup on unit: lightMVP takes world space to the light's
+    // clip space, shadowMap is the light's depth map (a depth texture compares
+    // and gives 1 where lit, 0 in shadow, modulating the colour). Works for
+    // every object-to-world matrix and camera set afterwards (eye-linear
+    // texgen from world-space planes, sent again when the camera changes).
+    // The unit's matrix becomes B x lightMVP, B taking clip space to [0, 1];
+    // choice: B's depth offset is 0.497 instead of 0.5, so that a lit
+    // surface does not shadow itself. Screen copies are not flipped here:
+    // the map is read in GL's own bottom-up convention.
     void configureShadowMap(int unit, const Matrix4& lightMVP, const TextureRef& shadowMap);
     TexGen texGen(int unit) const;
     // Texture units the device uses (at most MAX_TEXTURE_UNITS).
@@ -326,6 +335,9 @@ private:
     void applyLight(int i);
     void applyLights();
     void applyTextureUnit(int unit);
+    // Sends the eye-linear planes of the shadow-map units again (after a
+    // camera change).
+    void applyShadowMapUnits();
     void applyTextureMatrix(int unit);
     void applyShader();
     void applyBlend();

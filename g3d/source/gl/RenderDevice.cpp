@@ -433,6 +433,8 @@ void RenderDevice::applyTextureMatrix(int unit) {
     Matrix4 m = U.matrix;
     bool flip = (U.texture.notNull() && U.texture->invertY()) || (unit == 0 && m_shaderFlip);
     if (flip) m = flipT() * m;
+    // A shadow-map unit's matrix lives in its texgen planes.
+    if (U.texGen == TEXGEN_SHADOW_MAP) m = Matrix4();
     float gl[16];
     toGL(m, gl);
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -472,6 +474,24 @@ void RenderDevice::applyTextureUnit(int unit) {
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
         glEnable(GL_TEXTURE_GEN_R);
+    } else if (U.texGen == TEXGEN_SHADOW_MAP) {
+        // Eye planes are fixed through the modelview matrix of the moment:
+        // world-space planes go through world-to-eye only, so the coordinates
+        // are world positions whatever object-to-world the geometry has.
+        float m[16];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        toGL(m_state.cameraToWorld.inverse(), m);
+        glLoadMatrixf(m);
+        const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
+        const GLenum enables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
+        for (int i = 0; i < 4; ++i) {
+            const float plane[4] = {U.matrix[i][0], U.matrix[i][1], U.matrix[i][2], U.matrix[i][3]};
+            glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+            glTexGenfv(coords[i], GL_EYE_PLANE, plane);
+            glEnable(enables[i]);
+        }
+        glPopMatrix();
     }
     glMultiTexCoord4f(GL_TEXTURE0 + unit, U.texCoord.x, U.texCoord.y, U.texCoord.z, U.texCoord.w);
     applyTextureMatrix(unit);
@@ -502,6 +522,7 @@ void RenderDevice::setProjectionAndCameraMatrix(const GCamera& camera) {
     m_state.cameraToWorld = camera.getCoordinateFrame();
     applyMatrices();
     applyLights();
+    applyShadowMapUnits();
 }
 
 void RenderDevice::setProjectionMatrix(const Matrix4& p) {
@@ -515,7 +536,10 @@ void RenderDevice::setCameraToWorldMatrix(const CoordinateFrame& c) {
     majorChange(differs);
     m_state.cameraToWorld = c;
     applyMatrices();
-    if (differs) applyLights();
+    if (differs) {
+        applyLights();
+        applyShadowMapUnits();
+    }
 }
 
 void RenderDevice::setObjectToWorldMatrix(const CoordinateFrame& c) {
@@ -962,22 +986,18 @@ void RenderDevice::configureShadowMap(int unit, const Matrix4& lightMVP, const T
     majorChange(true);
     TextureUnit& U = m_state.units[unit];
     U.texture = shadowMap;
-    U.texGen = TEXGEN_NONE;
-    // Map clip space [-1, 1] to texture space [0, 1].
-    Matrix4 bias(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0, 0, 0, 1);
+    U.texGen = TEXGEN_SHADOW_MAP;
+    // Clip space [-1, 1] to texture space [0, 1], depth pulled slightly
+    // towards the light.
+    const Matrix4 bias(0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f, 0.497f, 0, 0, 0, 1);
     U.matrix = bias * lightMVP;
     applyTextureUnit(unit);
-    // Object-linear texgen feeds object-space positions through the matrix.
-    glActiveTexture(GL_TEXTURE0 + unit);
-    const float planes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
-    const GLenum enables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
-    for (int i = 0; i < 4; ++i) {
-        glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-        glTexGenfv(coords[i], GL_OBJECT_PLANE, planes[i]);
-        glEnable(enables[i]);
+}
+
+void RenderDevice::applyShadowMapUnits() {
+    for (int u = 0; u < m_numUnits; ++u) {
+        if (m_state.units[u].texGen == TEXGEN_SHADOW_MAP) applyTextureUnit(u);
     }
-    glActiveTexture(GL_TEXTURE0);
 }
 
 // ---------------------------------------------------------------- shader

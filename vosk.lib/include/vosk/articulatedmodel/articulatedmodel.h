@@ -52,7 +52,7 @@ public:
             // Bounds of these triangles in part space (see computeBounds).
             G3D::Sphere sphere;
             G3D::Box box;
-            // GLSL shaders for material (PS20 profile only; null here).
+            // GLSL shaders for material (PS20 profile only; null otherwise).
             G3D::ShaderRef nonShadowedShader;
             G3D::ShaderRef shadowMappedShader;
 
@@ -97,7 +97,8 @@ public:
         // Writes the vertex data into the existing buffers when they are large
         // enough, else into one new area. Does nothing without vertices.
         void updateVAR();
-        // Compiles the shaders of every list (PS20 only; a no-op here).
+        // Compiles the shaders of every list (PS20 profile only; a no-op
+        // under every other profile).
         void updateShaders();
     };
 
@@ -134,8 +135,13 @@ public:
               const G3D::CoordinateFrame& cframe = G3D::CoordinateFrame(),
               const Pose& pose = Pose());
 
-    // Stores FIXED_FUNCTION in the profile global and returns it.
+    // Stores the render path in the profile global and returns it: always
+    // FIXED_FUNCTION in this program.
     static GraphicsProfile profile();
+    // Choice: the program never calls this; tests use it to reach the PS14
+    // and PS20 paths. Models built before a change keep their shaders until
+    // updateShaders runs again.
+    static void forceProfile(GraphicsProfile p);
     // "Unknown", "Fixed Function", "PS 1.4", "PS 2.0", else "Error!".
     static std::string profileToString(int p);
 

@@ -59,6 +59,13 @@ public:
     // Not supported: the debug assertion "Unimplemented"; draws nothing.
     void renderShadowedLightPass(G3D::RenderDevice* renderDevice,
                                  const G3D::GLight& light) const override;
+    // Adds one shadow-mapped light (diffuse and specular, no ambient) to the
+    // drawn surface: light in world space, lightMVP from world space to the
+    // light's clip space, shadowMap the light's depth map. Nothing for a
+    // material whose diffuse and specular are black.
+    void renderShadowMappedLightPass(G3D::RenderDevice* renderDevice, const G3D::GLight& light,
+                                     const G3D::Matrix4& lightMVP,
+                                     const G3D::TextureRef& shadowMap) const override;
     // Sends the list's triangles at cframe: from the vertex buffers, or in
     // immediate mode when the device draws wireframe or points.
     void sendGeometry(G3D::RenderDevice* renderDevice) const override;
@@ -70,6 +77,28 @@ public:
     // The FIXED_FUNCTION arm of renderNonShadowedOpaqueTerms.
     bool renderFFNonShadowedOpaqueTerms(G3D::RenderDevice* renderDevice,
                                         const G3D::LightingRef& lighting) const;
+
+    // The PS14 arm: emission, then the lit diffuse and the environment
+    // reflection folded into one pass with texture combiners (up to four
+    // units). True when anything was drawn.
+    bool renderPS14NonShadowedOpaqueTerms(G3D::RenderDevice* renderDevice,
+                                          const G3D::LightingRef& lighting) const;
+    // The PS20 arm: every term in one pass of the list's non-shadowed shader;
+    // false (nothing drawn) when emit, reflect, specular and diffuse are black.
+    // lighting must not be null.
+    bool renderPS20NonShadowedOpaqueTerms(G3D::RenderDevice* renderDevice,
+                                          const G3D::LightingRef& lighting) const;
+    // The shadow-mapped light pass of FIXED_FUNCTION and PS14: the lit diffuse
+    // and then the specular, each added and masked by the shadow map on
+    // texture unit 1.
+    void renderFFShadowMappedLightPass(G3D::RenderDevice* renderDevice, const G3D::GLight& light,
+                                       const G3D::Matrix4& lightMVP,
+                                       const G3D::TextureRef& shadowMap) const;
+    // The shadow-mapped light pass of PS20, added with the list's
+    // shadow-mapped shader.
+    void renderPS20ShadowMappedLightPass(G3D::RenderDevice* renderDevice, const G3D::GLight& light,
+                                         const G3D::Matrix4& lightMVP,
+                                         const G3D::TextureRef& shadowMap) const;
 
     // The first time (alreadyAdditive false) switches to added passes: blend
     // ONE, ONE, ADD and depth writes off; then sets alreadyAdditive.

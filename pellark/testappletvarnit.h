@@ -1,0 +1,81 @@
+// TestAppletVarnit: a developer applet that sets up a motion-capture humanoid
+// ("tester", from "mocap/f_brisk1.bvh") driven by a PCA controller on the test
+// level. Nothing in the program constructs it; it is run in place of a game
+// mode as the application's applet.
+//
+// Keys, every frame while held: 'o' turns the humanoid by pi/10 about y,
+// 'l' turns each of its parts by -pi/10 about y in place, 'p' plays the PCA
+// controller's motion file from its first frame. The mouse picks the pose in
+// the controller's latent plane.
+#pragma once
+
+#include "G3D/Array.h"
+#include "G3D/Vector3.h"
+#include "vosk/humanoid.h"
+#include "vosk/vapp.h"
+
+class Game;
+class LevitationController;
+class PCAController;
+
+namespace vosk {
+class World;
+}
+
+// The humanoid scene of TestAppletVarnit.
+namespace VarnitSettings {
+// G3D's debug camera: placed here, looking at the origin with y up.
+const G3D::Vector3 cameraPosition(0, 3, 5);
+// The skeleton-file robot held by the (unstepped) levitation controller.
+constexpr const char* bipedName = "Biped";
+constexpr const char* bipedSkeleton = "robots/biped.bvh";
+constexpr float levitationErrorGain = 2000.0f;
+constexpr float levitationRateGain = -2000.0f;
+constexpr float levitationHeight = 1.25f;
+// The PCA-driven humanoid.
+constexpr const char* humanoidName = "tester";
+constexpr const char* humanoidSkeleton = "mocap/f_brisk1.bvh";
+const G3D::Vector3 humanoidPosition(0, 1.25f, 0);
+// G3D key codes and the turn each applies per frame, radians about y.
+constexpr int keyTurnHumanoid = 111;  // 'o'
+constexpr int keyTurnParts = 108;     // 'l'
+constexpr int keyPlayMotion = 112;    // 'p'
+constexpr double humanoidTurn = 3.1415926535898 / 10;
+constexpr double partTurn = -3.1415926535898 / 10;
+}  // namespace VarnitSettings
+
+class TestAppletVarnit : public vosk::VApplet {
+public:
+    // The applet of app (not owned). Builds nothing until onInit.
+    explicit TestAppletVarnit(Game* app);
+    // Deletes the controllers, the levitation controller and, when onInit
+    // made one, the World.
+    ~TestAppletVarnit() override;
+
+    // Registers with the application, places the debug camera, builds the
+    // World (sky, lighting, gravity, ground, level), the biped "Biped" (not
+    // inserted) with its levitation controller, the humanoid "tester" at
+    // (0, 1.25, 0) and its PCA controller. A data file that cannot be read
+    // throws the reader's error.
+    void onInit() override;
+    // Only the World's two half steps.
+    void onSimulation(G3D::RealTime rdt, G3D::SimTime sdt, G3D::SimTime idt) override;
+    // The engine keys, the mouse to the current PCA controller, then the
+    // keys 'o', 'l' and 'p'.
+    void onUserInput(G3D::UserInput* ui) override;
+    // The World and the HUD, then the current PCA controller's overlay.
+    void onGraphics(G3D::RenderDevice* rd) override;
+
+    // The current entry of controllers; null when there is none.
+    PCAController* current() const;
+
+    Game* app;
+    // From World::instance at the start; null before.
+    vosk::World* world = nullptr;
+    // Owned. Made for "Biped" at the start; nothing steps it.
+    LevitationController* levitation = nullptr;
+    vosk::HumanoidRef humanoid;
+    // Owned.
+    G3D::Array<PCAController*> controllers;
+    int currentController = 0;
+};
