@@ -1,5 +1,6 @@
 #include "character.h"
 
+#include "G3D/Box.h"
 #include "G3D/Capsule.h"
 #include "G3D/Shape.h"
 #include "G3D/Vector2.h"
@@ -40,4 +41,31 @@ void Character::addSegment(const std::string& partName, const std::string& paren
     addPart(partName, parentName, relativeFrame);
     addGraphics(partName, bsModel, CoordinateFrame());
     addGeometry(partName, bsShape, RobotSettings::limbDensity);
+}
+
+void Character::paintRobotMaterial(SuperShader::Material& material) {
+    material.diffuse.constant = Color3(0, 0, 1);
+    material.emit.constant = Color3(0, 0, 0);
+    material.specular.constant = Color3(0, 0.7f, 1);
+}
+
+void Character::addBoxBody(const std::string& partName, const CoordinateFrame& boxFrame, const Vector3& dimensions,
+                           const SuperShader::Material& material, float density) {
+    ShapeRef shape = new BoxShape(boxFrame.toWorldSpace(Box(-dimensions / 2, dimensions / 2)));
+
+    ArticulatedModelRef model = ArticulatedModel::fromFile("cube.ifs", dimensions);
+    model->setMaterial(material);
+    if (model->partArray.size() > 0) model->partArray[0].cframe = boxFrame;
+    model->updateAll();
+
+    addGraphics(partName, model, CoordinateFrame());
+    addGeometry(partName, shape, density);
+}
+
+void Character::vetoLimbContacts(const std::string& bodyPartName, const std::string& partName,
+                                 const vosk::EntityRef& other, const std::string& otherPartName, bool& vetoEvent,
+                                 bool& vetoOtherEvent, bool& vetoConstraint, bool& vetoOtherConstraint) const {
+    if (other.notNull() && other->name() == name() && partName != bodyPartName && otherPartName != bodyPartName) {
+        vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
+    }
 }

@@ -30,6 +30,20 @@ public:
                             const G3D::CoordinateFrame& parentFrame,
                             const G3D::CoordinateFrame& relativeFrame,
                             const SuperShader::Material& material, float r, float length);
+
+protected:
+    // The robots' paint: blue diffuse, no emission, specular (0, 0.7, 1).
+    static void paintRobotMaterial(SuperShader::Material& material);
+    // Gives part partName a box of size dimensions centred at boxFrame (part
+    // space): collision geometry of that density, drawn as "cube.ifs" with
+    // material where it collides.
+    void addBoxBody(const std::string& partName, const G3D::CoordinateFrame& boxFrame,
+                    const G3D::Vector3& dimensions, const SuperShader::Material& material, float density);
+    // Vetoes whole every contact between two parts of this robot when neither
+    // is bodyPartName (limbs pass through each other, not through the body).
+    void vetoLimbContacts(const std::string& bodyPartName, const std::string& partName,
+                          const vosk::EntityRef& other, const std::string& otherPartName, bool& vetoEvent,
+                          bool& vetoOtherEvent, bool& vetoConstraint, bool& vetoOtherConstraint) const;
 };
 
 typedef G3D::ReferenceCountedPointer<Character> CharacterRef;

@@ -1,6 +1,5 @@
 #include "crawlercharacter.h"
 
-#include "G3D/Box.h"
 #include "G3D/Shape.h"
 #include "G3D/g3dmath.h"
 #include "robotsettings.h"
@@ -24,9 +23,7 @@ CrawlerCharacterRef CrawlerCharacter::create(const std::string& name) {
 }
 
 CrawlerCharacter::CrawlerCharacter(const std::string& name) : Character(name, bodyName) {
-    material.diffuse.constant = Color3(0, 0, 1);
-    material.emit.constant = Color3(0, 0, 0);
-    material.specular.constant = Color3(0, 0.7f, 1);
+    paintRobotMaterial(material);
     buildBody();
 }
 
@@ -36,17 +33,9 @@ void CrawlerCharacter::buildBody() {
     const float legLength = 2 * crawlerSegmentLength;
     const CoordinateFrame bodyFrame(Vector3(0, legLength, 0));
 
-    ShapeRef bodyShape = new BoxShape(bodyFrame.toWorldSpace(Box(-bodyDimensions / 2, bodyDimensions / 2)));
-
-    // The model is drawn where the body collides (bodyFrame), so what is seen
+    // The box is drawn where the body collides (bodyFrame), so what is seen
     // is what is hit; the legs keep hanging from the hips below it.
-    ArticulatedModelRef bodyModel = ArticulatedModel::fromFile("cube.ifs", bodyDimensions);
-    bodyModel->setMaterial(material);
-    if (bodyModel->partArray.size() > 0) bodyModel->partArray[0].cframe = bodyFrame;
-    bodyModel->updateAll();
-
-    addGraphics(bodyName, bodyModel, CoordinateFrame());
-    addGeometry(bodyName, bodyShape, crawlerBodyDensity);
+    addBoxBody(bodyName, bodyFrame, bodyDimensions, material, crawlerBodyDensity);
 
     const float hipX = crawlerBodyX / 2 + 2 * crawlerLegRadius;
     const float hipZ = crawlerBodyZ / 2 - 2 * crawlerLegRadius;
@@ -98,7 +87,6 @@ void CrawlerCharacter::vetoContact(const std::string& partName, const vosk::Enti
                                    const std::string& otherPartName, const Vector3& /*position*/,
                                    bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint,
                                    bool& vetoOtherConstraint) {
-    if (other.notNull() && other->name() == name() && partName != bodyName && otherPartName != bodyName) {
-        vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
-    }
+    vetoLimbContacts(bodyName, partName, other, otherPartName, vetoEvent, vetoOtherEvent, vetoConstraint,
+                     vetoOtherConstraint);
 }

@@ -18,9 +18,7 @@ const CoordinateFrame HopperCharacter::bodyFrame(Vector3(0, 1, 0));
 
 HopperCharacterRef HopperCharacter::create(const std::string& name, const std::string& file, bool flag1,
                                            bool flag2) {
-    material.diffuse.constant = Color3(0, 0, 1);
-    material.emit.constant = Color3(0, 0, 0);
-    material.specular.constant = Color3(0, 0.7f, 1);
+    paintRobotMaterial(material);
     return new HopperCharacter(name, file, flag1, flag2);
 }
 

@@ -1,6 +1,5 @@
 #include "wheeledcharacter.h"
 
-#include "G3D/Box.h"
 #include "G3D/Cylinder.h"
 #include "G3D/Matrix3.h"
 #include "G3D/Shape.h"
@@ -23,9 +22,7 @@ WheeledCharacterRef WheeledCharacter::create(const std::string& name) {
 }
 
 WheeledCharacter::WheeledCharacter(const std::string& name) : Character(name, bodyName) {
-    material.diffuse.constant = Color3(0, 0, 1);
-    material.emit.constant = Color3(0, 0, 0);
-    material.specular.constant = Color3(0, 0.7f, 1);
+    paintRobotMaterial(material);
     buildBody();
 }
 
@@ -33,16 +30,7 @@ WheeledCharacter::~WheeledCharacter() {}
 
 void WheeledCharacter::buildBody() {
     const CoordinateFrame bodyFrame(Vector3(0, 0, wheeledBodyOffsetZ));
-    ShapeRef bodyShape = new BoxShape(bodyFrame.toWorldSpace(Box(-bodyDimensions / 2, bodyDimensions / 2)));
-
-    // Drawn where it collides (bodyFrame).
-    ArticulatedModelRef bodyModel = ArticulatedModel::fromFile("cube.ifs", bodyDimensions);
-    bodyModel->setMaterial(material);
-    if (bodyModel->partArray.size() > 0) bodyModel->partArray[0].cframe = bodyFrame;
-    bodyModel->updateAll();
-
-    addGraphics(bodyName, bodyModel, CoordinateFrame());
-    addGeometry(bodyName, bodyShape, wheeledBodyDensity);
+    addBoxBody(bodyName, bodyFrame, bodyDimensions, material, wheeledBodyDensity);
 
     const char* const wheels[3] = {leftFrontWheelName, rightFrontWheelName, backWheelName};
     const Vector3 offsets[3] = {Vector3(0.7f, 0, 0.5f), Vector3(-0.7f, 0, 0.5f), Vector3(0, 0, -1.5f)};
@@ -80,7 +68,6 @@ void WheeledCharacter::vetoContact(const std::string& partName, const vosk::Enti
                                    const std::string& otherPartName, const Vector3& /*position*/,
                                    bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint,
                                    bool& vetoOtherConstraint) {
-    if (other.notNull() && other->name() == name() && partName != bodyName && otherPartName != bodyName) {
-        vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
-    }
+    vetoLimbContacts(bodyName, partName, other, otherPartName, vetoEvent, vetoOtherEvent, vetoConstraint,
+                     vetoOtherConstraint);
 }

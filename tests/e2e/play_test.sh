@@ -179,6 +179,8 @@ wait_for_first_menu() {
 choose_players() {
     click 60 35
     wait_for crawler 20 'shows_image crawler 120 10 directButton.png' || fail "crawler's control menu missing"
+    # The mouse still rests on the crawler button of the new menu: hovered.
+    shows_image crawler 10 10 crawlerButtonHover.png || fail "the hovered crawler button is not drawn as hovered"
     click 170 35
     click 60 $((35 + 60 * $1))
     click 170 $((35 + 60 * $2))
@@ -195,6 +197,18 @@ scenario_start_from_root() {
     note "first menu: prompt and four robot buttons"
     [ -s "$root/build/install/log.txt" ] || fail "log.txt was not written in build/install"
     note "log.txt written in build/install"
+    escape_ends_with_zero
+
+    # A folder that holds the data stays the working folder, even when it
+    # has a build/install of its own.
+    local both="$T/both"
+    make_workdir "$both"
+    mkdir -p "$both/build/install"
+    ln -s "$INSTALL/grid.png" "$both/build/install/grid.png"
+    start_game "$both"
+    wait_for_first_menu
+    [ -s "$both/log.txt" ] && [ ! -e "$both/build/install/log.txt" ] || fail "the program left a folder that holds its data"
+    note "a folder with grid.png stays the working folder"
     escape_ends_with_zero
 }
 
@@ -238,19 +252,15 @@ scenario_soccer_goal() {
     choose_players 2 0  # wheeled, Direct: nothing moves by itself
     wait_for line0 20 'above "$(fraction line0 10 10 160 22 "$BLACK")" 0.02' || fail "no score line"
     key p
-    # The ball falls for about a second onto the goal. The score line must
-    # change exactly once (0 -> 1) and then stay.
-    local states=1 prev=line0 i
-    for i in $(seq 1 24); do
+    # The ball falls for about a second onto the goal: the score line changes
+    # (0 -> 1) and then stays, however slowly the frames come.
+    wait_for goal 90 '! same_region line0 10 10 160 22 goal' || fail "the ball on the goal scored nothing"
+    local i
+    for i in $(seq 1 12); do
         sleep 0.4
-        shot "line$i"
-        if ! same_region "$prev" 10 10 160 22 "line$i"; then
-            states=$((states + 1))
-            prev="line$i"
-        fi
+        shot "later$i"
+        same_region goal 10 10 160 22 "later$i" || fail "the score line changed again"
     done
-    [ "$states" = 2 ] || fail "the score line changed $((states - 1)) times, expected once"
-    same_region line12 10 10 160 22 line24 || fail "the score did not stay"
     note "one goal scored once and the score stays"
     escape_ends_with_zero
 }

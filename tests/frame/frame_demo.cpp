@@ -1,7 +1,8 @@
 // frame_demo [frames] [stock entities] [level]: runs the engine frame over the
 // test scene in a window; 0 frames (the default) runs until the window
 // closes. F5 plays and pauses, F10 steps, F8 shows the debug view, the HUD's
-// legend opens its windows.
+// legend opens its windows. Run it in the install folder (the data files):
+//   cd build/install && ../tests/frame/frame_demo 0 10 level
 #include <cstdlib>
 #include <string>
 

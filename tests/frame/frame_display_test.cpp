@@ -364,6 +364,7 @@ TEST_F(FrameDrawing, GraphicsWindowDrawsItsLines) {
         if (c.r + c.g + c.b < 0.6f) ++dark;
     }
     EXPECT_GT(dark, 10);
+    save("frame_graphics_window.png");
     finish();
 }
 

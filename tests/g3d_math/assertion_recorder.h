@@ -2,20 +2,6 @@
 // execution go on, so "this is an assertion" can be checked by its message.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "common/assertionrecorder.h"
 
-#include "G3D/debugAssert.h"
-
-class AssertionRecorder {
-public:
-    AssertionRecorder() {
-        G3D::setAssertionHook([this](const char*, const std::string& message, const char*, int) {
-            messages.push_back(message);
-            return true;
-        });
-    }
-    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
-
-    std::vector<std::string> messages;
-};
+using testsupport::AssertionRecorder;

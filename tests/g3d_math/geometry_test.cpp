@@ -85,9 +85,9 @@ TEST(ShapeTest, AccessorsOfTheWrongKindAssert) {
     AssertionRecorder rec;
     EXPECT_EQ(box->sphere().radius, 0.0f);
     EXPECT_TRUE(box->vertexArray().empty());
-    ASSERT_EQ(rec.messages.size(), 2u);
-    EXPECT_EQ(rec.messages[0], "Shape is not a sphere");
-    EXPECT_EQ(rec.messages[1], "Shape is not a mesh");
+    ASSERT_EQ(rec.failures.size(), 2u);
+    EXPECT_EQ(rec.failures[0].message, "Shape is not a sphere");
+    EXPECT_EQ(rec.failures[1].message, "Shape is not a mesh");
 }
 
 TEST(ShapeTest, MeshKeepsContiguousArraysAndDropsBadTriangles) {
@@ -107,9 +107,9 @@ TEST(ShapeTest, MeshKeepsContiguousArraysAndDropsBadTriangles) {
     bad.append(2);         // incomplete triangle
     MeshShape dropped(v, bad);
     EXPECT_EQ(dropped.indexArray(), good);
-    ASSERT_EQ(rec.messages.size(), 2u);
-    EXPECT_EQ(rec.messages[0], "MeshShape index count is not a multiple of 3");
-    EXPECT_EQ(rec.messages[1], "MeshShape index out of range of the vertex array");
+    ASSERT_EQ(rec.failures.size(), 2u);
+    EXPECT_EQ(rec.failures[0].message, "MeshShape index count is not a multiple of 3");
+    EXPECT_EQ(rec.failures[1].message, "MeshShape index out of range of the vertex array");
 }
 
 TEST(BoxTest, CornersExtentAndLocalFrame) {

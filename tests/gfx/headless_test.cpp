@@ -33,6 +33,7 @@
 #include "G3D/VARArea.h"
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
+#include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
 
@@ -40,20 +41,7 @@ using namespace G3D;
 
 namespace {
 
-// Records failed assertions instead of ending the test.
-class AssertionRecorder {
-public:
-    AssertionRecorder() {
-        setAssertionHook([this](const char* e, const std::string& m, const char*, int) {
-            expressions.push_back(e);
-            messages.push_back(m);
-            return true;
-        });
-    }
-    ~AssertionRecorder() { setAssertionHook(nullptr); }
-    std::vector<std::string> expressions;
-    std::vector<std::string> messages;
-};
+using testsupport::AssertionRecorder;
 
 // ---------------------------------------------------------------- keys
 
@@ -291,8 +279,8 @@ TEST(NoContext, VARsKeepSizesAndCheckTheirArea) {
         AssertionRecorder rec;
         VAR overflow(three, area);  // 36 more bytes do not fit
         EXPECT_FALSE(overflow.valid());
-        ASSERT_EQ(1u, rec.messages.size());
-        EXPECT_EQ("VARArea is too small for this VAR", rec.messages[0]);
+        ASSERT_EQ(1u, rec.failures.size());
+        EXPECT_EQ("VARArea is too small for this VAR", rec.failures[0].message);
     }
     three[0] = Vector3(-1, -1, -1);
     a.update(three);
@@ -302,7 +290,7 @@ TEST(NoContext, VARsKeepSizesAndCheckTheirArea) {
         Array<Vector3> four = three;
         four.append(Vector3());
         a.update(four);
-        EXPECT_EQ(1u, rec.messages.size());
+        EXPECT_EQ(1u, rec.failures.size());
         EXPECT_EQ(3, a.size());
     }
 }
@@ -525,9 +513,9 @@ TEST(Application, RunReportsThrownTextsAndRecordsTheError) {
         Thrower app(k);
         AssertionRecorder rec;
         app.run();
-        ASSERT_EQ(1u, rec.messages.size());
-        EXPECT_EQ("false", rec.expressions[0]);
-        EXPECT_NE(std::string::npos, rec.messages[0].find(expected[k]));
+        ASSERT_EQ(1u, rec.failures.size());
+        EXPECT_EQ("false", rec.failures[0].expression);
+        EXPECT_NE(std::string::npos, rec.failures[0].message.find(expected[k]));
         EXPECT_TRUE(app.endedWithError());
     }
     GApp fine(headlessSettings());

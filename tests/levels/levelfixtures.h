@@ -1,5 +1,5 @@
-// Helpers of the level tests: generated level images, a log capture, an
-// assertion recorder and a scratch folder.
+// Helpers of the level tests: generated level images, a log capture, and
+// the common assertion recorder and scratch folder.
 #pragma once
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "G3D/Log.h"
 #include "G3D/debugAssert.h"
 #include "LevelBuilder.h"
+#include "common/assertionrecorder.h"
 #include "vosk/q3map/bspmap.h"
 
 namespace levelstest {
@@ -51,29 +52,10 @@ private:
     std::string m_path;
 };
 
-// Records failed assertions (expression, message) and lets the code go on.
-class AssertionRecorder {
-public:
-    struct Failure {
-        std::string expression;
-        std::string message;
-    };
-    AssertionRecorder() {
-        G3D::setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
-            failures.push_back({expression, message});
-            return true;
-        });
-    }
-    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
-    std::vector<Failure> failures;
-};
+using testsupport::AssertionRecorder;
 
 // A fresh folder (with a trailing '/') under the temporary folder.
-inline std::string makeScratchFolder() {
-    char pattern[] = "/tmp/levels_test_XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    return std::string(dir ? dir : "/tmp") + "/";
-}
+inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("levels_test") + "/"; }
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);

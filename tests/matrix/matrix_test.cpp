@@ -4,22 +4,12 @@
 #include <vector>
 
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "matrix.h"
 
 namespace {
 
-// Records each failed assertion's expression text and goes on.
-class ExpressionRecorder {
-public:
-    ExpressionRecorder() {
-        G3D::setAssertionHook([this](const char* expression, const std::string&, const char*, int) {
-            expressions.push_back(expression);
-            return true;
-        });
-    }
-    ~ExpressionRecorder() { G3D::setAssertionHook(nullptr); }
-    std::vector<std::string> expressions;
-};
+using testsupport::AssertionRecorder;
 
 Matrix<float> fromRows(int rows, int cols, std::initializer_list<float> values) {
     Matrix<float> m(rows, cols);
@@ -88,34 +78,34 @@ TEST(MatrixTest, Arithmetic) {
 }
 
 TEST(MatrixTest, MismatchedProductAssertsAndStaysInBounds) {
-    ExpressionRecorder rec;
+    AssertionRecorder rec;
     Matrix<float> a = fromRows(2, 3, {1, 2, 3, 4, 5, 6});
     Matrix<float> b = fromRows(2, 2, {1, 1, 1, 1});
     Matrix<float> p = a * b;  // inner sizes 3 and 2
-    ASSERT_EQ(rec.expressions.size(), 1u);
-    EXPECT_EQ(rec.expressions[0], "other._height == _width");
+    ASSERT_EQ(rec.failures.size(), 1u);
+    EXPECT_EQ(rec.failures[0].expression, "other._height == _width");
     // Only k = 0, 1 exist in both: the overlap is used.
     expectEqual(p, fromRows(2, 2, {3, 3, 9, 9}));
 }
 
 TEST(MatrixTest, MismatchedSumAndDotAssertAndUseTheOverlap) {
-    ExpressionRecorder rec;
+    AssertionRecorder rec;
     Matrix<float> a = fromRows(2, 2, {1, 2, 3, 4});
     Matrix<float> wide = fromRows(1, 3, {10, 20, 30});
     Matrix<float> s = a + wide;
-    ASSERT_EQ(rec.expressions.size(), 2u);
-    EXPECT_EQ(rec.expressions[0], "other._width == _width");
-    EXPECT_EQ(rec.expressions[1], "other._height == _height");
+    ASSERT_EQ(rec.failures.size(), 2u);
+    EXPECT_EQ(rec.failures[0].expression, "other._width == _width");
+    EXPECT_EQ(rec.failures[1].expression, "other._height == _height");
     expectEqual(s, fromRows(2, 2, {11, 22, 3, 4}));
 
-    rec.expressions.clear();
+    rec.clear();
     EXPECT_EQ(dot(a, wide), 1 * 10 + 2 * 20);
-    ASSERT_EQ(rec.expressions.size(), 1u);
-    EXPECT_EQ(rec.expressions[0], "m1.numCols() == m2.numCols() && m1.numRows() == m2.numRows()");
+    ASSERT_EQ(rec.failures.size(), 1u);
+    EXPECT_EQ(rec.failures[0].expression, "m1.numCols() == m2.numCols() && m1.numRows() == m2.numRows()");
 }
 
 TEST(MatrixTest, OutOfRangeIndicesAssertAndNeverTouchOtherMemory) {
-    ExpressionRecorder rec;
+    AssertionRecorder rec;
     Matrix<double> m(2, 2);
     Matrix<double> neighbour(2, 2);
     m[2][0] = 5;   // row past the end
@@ -133,7 +123,7 @@ TEST(MatrixTest, OutOfRangeIndicesAssertAndNeverTouchOtherMemory) {
         "column >= 0 && column < _width",  "index >= 0 && index < _height",
         "column >= 0 && column < _width",  "column >= 0 && column < _width",
     };
-    EXPECT_EQ(rec.expressions, expected);
+    EXPECT_EQ(rec.expressions(), expected);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
             EXPECT_EQ(cm[i][j], 0.0);
@@ -142,10 +132,10 @@ TEST(MatrixTest, OutOfRangeIndicesAssertAndNeverTouchOtherMemory) {
 }
 
 TEST(MatrixTest, NegativeSizeAssertsAndIsEmpty) {
-    ExpressionRecorder rec;
+    AssertionRecorder rec;
     Matrix<float> m(-2, 3);
     EXPECT_EQ(m.numRows(), 0);
     EXPECT_EQ(m.numCols(), 3);
-    ASSERT_EQ(rec.expressions.size(), 1u);
-    EXPECT_EQ(rec.expressions[0], "rows >= 0 && columns >= 0");
+    ASSERT_EQ(rec.failures.size(), 1u);
+    EXPECT_EQ(rec.failures[0].expression, "rows >= 0 && columns >= 0");
 }

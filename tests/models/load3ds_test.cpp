@@ -140,9 +140,9 @@ TEST(Load3DS, ReadsObjectsMaterialsAndKeyframes) {
     EXPECT_EQ(wood.texture1Map.tiling, 3);
     EXPECT_EQ(wood.texture2Map.filename, "");
 
-    EXPECT_NE(traces.traces.find("\nStart frame = 0, end frame = 100\n\n"), std::string::npos);
-    EXPECT_NE(traces.traces.find("\n\"Box\", 65535\n\n"), std::string::npos);
-    EXPECT_NE(traces.traces.find("translation = "), std::string::npos);
+    EXPECT_NE(traces.text().find("\nStart frame = 0, end frame = 100\n\n"), std::string::npos);
+    EXPECT_NE(traces.text().find("\n\"Box\", 65535\n\n"), std::string::npos);
+    EXPECT_NE(traces.text().find("translation = "), std::string::npos);
 }
 
 TEST(Load3DS, MaterialNamesAndDefaults) {
@@ -248,7 +248,7 @@ TEST(Load3DS, RotationTrackIsAnAxisAngle) {
     ASSERT_TRUE(read(load, w)) << load.errorMessage();
     const Matrix3 r = load.objectArray[0].keyframe.upper3x3();
     expectNear(r * Vector3(1, 0, 0), Vector3(0, 0, -1));
-    EXPECT_NE(traces.traces.find("Axis = "), std::string::npos);
+    EXPECT_NE(traces.text().find("Axis = "), std::string::npos);
 }
 
 TEST(Load3DS, UnknownAndPartlyReadChunksAreTracedAndSkipped) {
@@ -261,8 +261,8 @@ TEST(Load3DS, UnknownAndPartlyReadChunksAreTracedAndSkipped) {
     w.end();
     Load3DS load;
     ASSERT_TRUE(read(load, w)) << load.errorMessage();
-    EXPECT_NE(traces.traces.find("Skipped unknown chunk 0x1234\n"), std::string::npos);
-    EXPECT_NE(traces.traces.find("Skipping 2 bytes of chunk 0x2\n"), std::string::npos);
+    EXPECT_NE(traces.text().find("Skipped unknown chunk 0x1234\n"), std::string::npos);
+    EXPECT_NE(traces.text().find("Skipping 2 bytes of chunk 0x2\n"), std::string::npos);
 }
 
 TEST(Load3DS, UnsupportedVersionsAreReportedAndReadingGoesOn) {

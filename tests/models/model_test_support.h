@@ -11,55 +11,15 @@
 #include <vector>
 
 #include "G3D/Log.h"
-#include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 
 namespace modeltest {
 
-// Records each failed assertion (expression, message) and lets execution go
-// on, for as long as it lives.
-class AssertionRecorder {
-public:
-    struct Failure {
-        std::string expression;
-        std::string message;
-    };
-
-    AssertionRecorder() {
-        G3D::setAssertionHook([this](const char* expression, const std::string& message,
-                                     const char*, int) {
-            failures.push_back({expression, message});
-            return true;
-        });
-    }
-    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
-
-    bool sawMessage(const std::string& message) const {
-        for (const Failure& f : failures) {
-            if (f.message == message) return true;
-        }
-        return false;
-    }
-
-    std::vector<Failure> failures;
-};
-
-// Collects debugPrintf traces while it lives.
-class TraceRecorder {
-public:
-    TraceRecorder() {
-        G3D::setDebugPrintHook([this](const std::string& text) { traces += text; });
-    }
-    ~TraceRecorder() { G3D::setDebugPrintHook(nullptr); }
-
-    std::string traces;
-};
+using testsupport::AssertionRecorder;
+using testsupport::TraceRecorder;
 
 // A fresh folder under the system's temporary folder.
-inline std::string makeScratchFolder() {
-    char pattern[] = "/tmp/models_test_XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    return dir ? std::string(dir) : std::string("/tmp");
-}
+inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("models_test"); }
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -13,6 +13,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "charactercontroller.h"
+#include "common/assertionrecorder.h"
 #include "vosk/entity.h"
 #include "vosk/world.h"
 
@@ -22,25 +23,7 @@ namespace robottest {
 const double kFrame = 1.0 / 60.0;
 
 // Records failed assertions and developer traces while alive.
-class TraceRecorder {
-public:
-    TraceRecorder() {
-        G3D::setAssertionHook([this](const char*, const std::string& msg, const char*, int) {
-            failures.push_back(msg);
-            return true;
-        });
-        G3D::setDebugPrintHook([this](const std::string& text) { traces.push_back(text); });
-    }
-    ~TraceRecorder() {
-        G3D::setAssertionHook(nullptr);
-        G3D::setDebugPrintHook(nullptr);
-    }
-    TraceRecorder(const TraceRecorder&) = delete;
-    TraceRecorder& operator=(const TraceRecorder&) = delete;
-
-    std::vector<std::string> failures;
-    std::vector<std::string> traces;
-};
+class TraceRecorder : public testsupport::AssertionRecorder, public testsupport::TraceRecorder {};
 
 // A static plane through the origin facing +y.
 class Ground : public vosk::Entity {

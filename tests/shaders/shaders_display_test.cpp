@@ -19,6 +19,7 @@
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/articulatedmodel_pose.h"
 
@@ -30,24 +31,7 @@ namespace {
 const int CX = gltest::WINDOW_WIDTH / 2;
 const int CY = gltest::WINDOW_HEIGHT / 2;
 
-// Records failed assertions while in scope and lets the code go on.
-class AssertionRecorder {
-public:
-    AssertionRecorder() {
-        setAssertionHook([this](const char*, const std::string& message, const char*, int) {
-            messages.push_back(message);
-            return true;
-        });
-    }
-    ~AssertionRecorder() { setAssertionHook(nullptr); }
-    bool saw(const std::string& text) const {
-        for (const std::string& m : messages) {
-            if (m.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> messages;
-};
+using testsupport::AssertionRecorder;
 
 // A (2 half) x (2 half) quad in the x-y plane facing +z, one list. Built
 // under the current profile, so PS20 compiles its shaders.
@@ -291,8 +275,8 @@ TEST_F(ShaderDrawing, EveryPathDrawsTheMaterialTerms) {
             draw(quad(c.material), c.lighting);
             EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, c.expected, 0.05f)) << profileName(p) << ": " << c.what;
             EXPECT_TRUE(gltest::pixelNear(rd(), 2, 2, Color3::black())) << profileName(p) << ": " << c.what;
-            EXPECT_TRUE(recorder.messages.empty()) << profileName(p) << ": " << c.what << ": "
-                                                   << (recorder.messages.empty() ? "" : recorder.messages[0]);
+            EXPECT_TRUE(recorder.failures.empty()) << profileName(p) << ": " << c.what << ": "
+                                                   << (recorder.failures.empty() ? "" : recorder.failures[0].message);
         }
     }
 }
@@ -371,13 +355,13 @@ TEST_F(ShaderDrawing, EveryMaterialClassCompiles) {
         EXPECT_TRUE(a->ok()) << SuperShader::getPrelude(m) << a->messages();
         EXPECT_TRUE(b->ok()) << SuperShader::getPrelude(m) << b->messages();
     }
-    EXPECT_TRUE(recorder.messages.empty()) << recorder.messages[0];
+    EXPECT_TRUE(recorder.failures.empty()) << recorder.failures[0].message;
 
     // A bump-mapped, fully textured quad draws without errors.
     LightingRef lighting = frontLight();
     lighting->environmentMapColor = Color3(0.1f, 0.1f, 0.1f);
     draw(quad(bumpy), lighting);
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(recorder.failures.empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -426,16 +410,16 @@ TEST_F(ShaderDrawing, AnUnknownProfileFallsThroughAndDrawsBlack) {
     AssertionRecorder recorder;
     const ArticulatedModelRef model = quad(m);
     draw(model, frontLight());
-    EXPECT_TRUE(recorder.saw("Fell through switch"));
+    EXPECT_TRUE(recorder.sawText("Fell through switch"));
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 0)));
 
-    recorder.messages.clear();
+    recorder.clear();
     clearTo(Color3::black());
     Array<PosedModelRef> posed;
     model->pose(posed);
     posed[0]->renderShadowMappedLightPass(rd(), GLight::directional(Vector3(0, 0, 1), Color3(1, 1, 1)),
                                           Matrix4(), TextureRef());
-    EXPECT_TRUE(recorder.saw("Fell through switch"));
+    EXPECT_TRUE(recorder.sawText("Fell through switch"));
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 0)));
 }
 
@@ -466,7 +450,7 @@ TEST_F(ShaderDrawing, ShadowMappedLightIsAddedOnlyWhereTheShadowMapSeesTheSurfac
             EXPECT_TRUE(gltest::pixelNear(rd(), CX + 16, CY, c.lit, 0.05f)) << profileName(p) << ": " << c.what;
             EXPECT_TRUE(gltest::pixelNear(rd(), CX - 16, CY, Color3::black(), 0.05f))
                 << profileName(p) << ": " << c.what << " in shadow";
-            EXPECT_TRUE(recorder.messages.empty()) << profileName(p) << ": " << c.what;
+            EXPECT_TRUE(recorder.failures.empty()) << profileName(p) << ": " << c.what;
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "G3D/Matrix4.h"
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/supershader.h"
 
@@ -26,24 +27,7 @@ namespace {
 
 TextureRef someTexture() { return Texture::createEmpty("t", 4, 4); }
 
-// Records failed assertions while in scope and lets the code go on.
-class AssertionRecorder {
-public:
-    AssertionRecorder() {
-        setAssertionHook([this](const char*, const std::string& message, const char*, int) {
-            messages.push_back(message);
-            return true;
-        });
-    }
-    ~AssertionRecorder() { setAssertionHook(nullptr); }
-    bool saw(const std::string& text) const {
-        for (const std::string& m : messages) {
-            if (m.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::vector<std::string> messages;
-};
+using testsupport::AssertionRecorder;
 
 // Runs in a fresh temporary folder and returns to the old one afterwards.
 class TemporaryFolder {
@@ -278,7 +262,7 @@ TEST(SuperShaderFiles, ShaderFolderIsSearchedInOrder) {
     {
         AssertionRecorder recorder;
         EXPECT_EQ(SuperShader::findShaderFolder(), "");
-        EXPECT_TRUE(recorder.saw("Could not find shaders."));
+        EXPECT_TRUE(recorder.sawText("Could not find shaders."));
     }
     ASSERT_EQ(mkdir("data", 0700), 0);
     TemporaryFolder::write("data/ShadowMappedLightPass.glsl.vrt", "x");
@@ -299,10 +283,10 @@ TEST(SuperShaderFiles, SourcesAreReadOncePerRun) {
 
     AssertionRecorder recorder;
     EXPECT_EQ(SuperShader::readShaderSource(folder.path + "/missing.glsl.frg"), "");
-    EXPECT_TRUE(recorder.saw("missing.glsl.frg"));
-    recorder.messages.clear();
+    EXPECT_TRUE(recorder.sawText("missing.glsl.frg"));
+    recorder.clear();
     SuperShader::loadShader(folder.path + "/Nothing", "");
-    EXPECT_TRUE(recorder.saw("Nothing.glsl.vrt"));
+    EXPECT_TRUE(recorder.sawText("Nothing.glsl.vrt"));
 }
 
 TEST(SuperShaderCache, AlikeMaterialsShareOnePair) {

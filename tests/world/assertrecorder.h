@@ -2,43 +2,15 @@
 // edge case whose result is an assertion is tested by its message.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "common/assertionrecorder.h"
 
-#include "G3D/debugAssert.h"
+using testsupport::RecordedAssertion;
 
-struct RecordedAssertion {
-    std::string expression;
-    std::string message;
-};
-
-class AssertRecorder {
+class AssertRecorder : public testsupport::AssertionRecorder, public testsupport::TraceRecorder {
 public:
-    AssertRecorder() {
-        G3D::setAssertionHook([this](const char* expr, const std::string& msg, const char*, int) {
-            failures.push_back(RecordedAssertion{expr, msg});
-            return true;
-        });
-        G3D::setDebugPrintHook([this](const std::string& text) { traces.push_back(text); });
-    }
-    ~AssertRecorder() {
-        G3D::setAssertionHook(nullptr);
-        G3D::setDebugPrintHook(nullptr);
-    }
-    AssertRecorder(const AssertRecorder&) = delete;
-    AssertRecorder& operator=(const AssertRecorder&) = delete;
-
-    bool sawMessage(const std::string& msg) const {
-        for (const RecordedAssertion& a : failures) {
-            if (a.message == msg) return true;
-        }
-        return false;
-    }
+    // Forgets the assertions and the traces recorded so far.
     void clear() {
         failures.clear();
         traces.clear();
     }
-
-    std::vector<RecordedAssertion> failures;
-    std::vector<std::string> traces;
 };

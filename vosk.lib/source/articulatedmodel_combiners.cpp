@@ -26,8 +26,6 @@ namespace {
 
 // Fragments with alpha at or below this are dropped (cut-out textures).
 const double ALPHA_CUTOFF = 0.5;
-// Lights 1..7 carry the scene lights; light 0 is the ambient from below.
-const int MAX_SCENE_LIGHTS = 7;
 // The unit that holds the shadow map in the fixed-function light pass.
 const int SHADOW_MAP_UNIT = 1;
 // Size of the white texture of the combiner path, texels per side.
@@ -101,27 +99,6 @@ void addToPrevious(int unit, GLenum source) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-// Colour, specular, shininess, ambient and lights of the lit terms, as the
-// fixed-function arm sets them (light 0: the ambient difference from below).
-void applyLitTerms(RenderDevice* rd, const SuperShader::Material& material, const LightingRef& lighting) {
-    rd->setColor(material.diffuse.constant);
-    rd->setSpecularCoefficient(material.specular.constant);
-    rd->setShininess(meanOf(material.specularExponent.constant));
-    if (lighting.isNull()) {
-        return;
-    }
-    rd->setAmbientLightColor(lighting->ambientTop);
-    if (lighting->ambientBottom != lighting->ambientTop) {
-        rd->setLight(0, GLight::directional(Vector3(0, -1, 0), lighting->ambientBottom - lighting->ambientTop,
-                                            false, true));
-    }
-    const int k = lighting->lightArray.size() < MAX_SCENE_LIGHTS ? lighting->lightArray.size()
-                                                                 : MAX_SCENE_LIGHTS;
-    for (int i = 0; i < k; ++i) {
-        rd->setLight(i + 1, lighting->lightArray[i]);
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- PS14
@@ -131,13 +108,7 @@ bool PosedArticulatedModel::renderPS14NonShadowedOpaqueTerms(RenderDevice* rd,
     const SuperShader::Material& material = triList().material;
     bool renderedOnce = false;
 
-    // Emission, under whatever lighting state the caller has.
-    if (!material.emit.isBlack()) {
-        rd->setColor(material.emit.constant);
-        rd->setTexture(0, material.emit.map);
-        sendGeometry(rd);
-        setAdditive(rd, renderedOnce);
-    }
+    renderEmission(rd, renderedOnce);
 
     const bool hasDiffuse = !material.diffuse.isBlack();
     // The lit pass carries the specular highlight too, as in the

@@ -222,6 +222,37 @@ void PosedArticulatedModel::render(RenderDevice* rd) const {
     rd->popState();
 }
 
+void PosedArticulatedModel::renderEmission(RenderDevice* rd, bool& renderedOnce) const {
+    // Under whatever lighting state the caller has.
+    const SuperShader::Material& material = triList().material;
+    if (!material.emit.isBlack()) {
+        rd->setColor(material.emit.constant);
+        rd->setTexture(0, material.emit.map);
+        sendGeometry(rd);
+        setAdditive(rd, renderedOnce);
+    }
+}
+
+void PosedArticulatedModel::applyLitTerms(RenderDevice* rd, const SuperShader::Material& material,
+                                          const LightingRef& lighting) {
+    rd->setColor(material.diffuse.constant);
+    rd->setSpecularCoefficient(material.specular.constant);
+    rd->setShininess(meanOf(material.specularExponent.constant));
+    if (lighting.isNull()) {
+        return;
+    }
+    rd->setAmbientLightColor(lighting->ambientTop);
+    if (lighting->ambientBottom != lighting->ambientTop) {
+        // The ambient difference as a light from below, diffuse only.
+        rd->setLight(0, GLight::directional(Vector3(0, -1, 0), lighting->ambientBottom - lighting->ambientTop,
+                                            false, true));
+    }
+    const int k = lighting->lightArray.size() < MAX_SCENE_LIGHTS ? lighting->lightArray.size() : MAX_SCENE_LIGHTS;
+    for (int i = 0; i < k; ++i) {
+        rd->setLight(i + 1, lighting->lightArray[i]);
+    }
+}
+
 void PosedArticulatedModel::setAdditive(RenderDevice* rd, bool& alreadyAdditive) {
     if (!alreadyAdditive) {
         rd->setBlendFunc(RenderDevice::BLEND_ONE, RenderDevice::BLEND_ONE, RenderDevice::BLENDEQ_ADD);
@@ -323,13 +354,7 @@ bool PosedArticulatedModel::renderFFNonShadowedOpaqueTerms(RenderDevice* rd,
     const SuperShader::Material& material = triList().material;
     bool renderedOnce = false;
 
-    // Emission, under whatever lighting state the caller has.
-    if (!material.emit.isBlack()) {
-        rd->setColor(material.emit.constant);
-        rd->setTexture(0, material.emit.map);
-        sendGeometry(rd);
-        setAdditive(rd, renderedOnce);
-    }
+    renderEmission(rd, renderedOnce);
 
     // Environment reflection.
     if (!material.reflect.isBlack() && lighting.notNull() &&
@@ -359,24 +384,7 @@ bool PosedArticulatedModel::renderFFNonShadowedOpaqueTerms(RenderDevice* rd,
     }
 
     rd->setTexture(0, material.diffuse.map);
-    rd->setColor(material.diffuse.constant);
-    rd->setSpecularCoefficient(material.specular.constant);
-    rd->setShininess(meanOf(material.specularExponent.constant));
-
-    if (lighting.notNull()) {
-        rd->setAmbientLightColor(lighting->ambientTop);
-        if (lighting->ambientBottom != lighting->ambientTop) {
-            // The ambient difference as a light from below, diffuse only.
-            rd->setLight(0, GLight::directional(Vector3(0, -1, 0),
-                                                lighting->ambientBottom - lighting->ambientTop,
-                                                false, true));
-        }
-        const int k = lighting->lightArray.size() < MAX_SCENE_LIGHTS ? lighting->lightArray.size()
-                                                                     : MAX_SCENE_LIGHTS;
-        for (int i = 0; i < k; ++i) {
-            rd->setLight(i + 1, lighting->lightArray[i]);
-        }
-    }
+    applyLitTerms(rd, material, lighting);
 
     if (renderedOnce) {
         rd->setBlendFunc(RenderDevice::BLEND_ONE, RenderDevice::BLEND_ONE, RenderDevice::BLENDEQ_ADD);

@@ -161,6 +161,8 @@ private:
     void readTextureRecords(int lump);
     void readPlanes(int lump);
     void readNodes(int lump);
+    // The box of two integer corners (six int32) at at, in the game frame.
+    G3D::Box intBoxAt(long long at) const;
     void readLeaves46(int lump);
     void readLeaves30(int lump);
     void readBrushes(int lump);
@@ -429,6 +431,14 @@ void MapLoader::readNodes(int lump) {
     }
 }
 
+G3D::Box MapLoader::intBoxAt(long long at) const {
+    const Vector3 a = convertPosition(static_cast<float>(int32At(at)), static_cast<float>(int32At(at + 4)),
+                                      static_cast<float>(int32At(at + 8)));
+    const Vector3 b = convertPosition(static_cast<float>(int32At(at + 12)), static_cast<float>(int32At(at + 16)),
+                                      static_cast<float>(int32At(at + 20)));
+    return G3D::Box(componentMin(a, b), componentMax(a, b));
+}
+
 void MapLoader::readLeaves46(int lump) {
     const long long n = recordCount(lump, LEAF_BYTES);
     m_map.leaves.resize(static_cast<int>(n));
@@ -437,11 +447,7 @@ void MapLoader::readLeaves46(int lump) {
         Leaf& leaf = m_map.leaves[static_cast<int>(i)];
         leaf.cluster = int32At(at);
         leaf.area = int32At(at + 4);
-        const Vector3 a = convertPosition(static_cast<float>(int32At(at + 8)), static_cast<float>(int32At(at + 12)),
-                                          static_cast<float>(int32At(at + 16)));
-        const Vector3 b = convertPosition(static_cast<float>(int32At(at + 20)), static_cast<float>(int32At(at + 24)),
-                                          static_cast<float>(int32At(at + 28)));
-        leaf.box = G3D::Box(componentMin(a, b), componentMax(a, b));
+        leaf.box = intBoxAt(at + 8);
         leaf.firstLeafFace = int32At(at + 32);
         leaf.numLeafFaces = int32At(at + 36);
         leaf.firstLeafBrush = int32At(at + 40);
@@ -457,11 +463,7 @@ void MapLoader::readLeaves30(int lump) {
         Leaf& leaf = m_map.leaves[static_cast<int>(i)];
         leaf.cluster = static_cast<int>(i);
         leaf.area = 0;
-        const Vector3 a = convertPosition(static_cast<float>(int32At(at + 8)), static_cast<float>(int32At(at + 12)),
-                                          static_cast<float>(int32At(at + 16)));
-        const Vector3 b = convertPosition(static_cast<float>(int32At(at + 20)), static_cast<float>(int32At(at + 24)),
-                                          static_cast<float>(int32At(at + 28)));
-        leaf.box = G3D::Box(componentMin(a, b), componentMax(a, b));
+        leaf.box = intBoxAt(at + 8);
         // Choice: a version-30 file has no leaf-face lump, so its leaves list
         // no faces (the renderer draws every face of such a map).
         leaf.firstLeafFace = 0;

@@ -152,31 +152,17 @@ void Map::move(Vector3& position, Vector3& velocity, const Vector3& extents) con
     if (velocity.length() > 0) slideMove(position, velocity, extents);
 }
 
-void Map::slideMove(Vector3& position, Vector3& velocity, const Vector3& extents) const {
-    Vector3 planeList[MAX_CLIP_PLANES];
-    int numPlanes = 0;
-    for (int pass = 0; pass < MOVE_PASSES; ++pass) {
-        const TraceResult r = trace(position, position + velocity, extents);
-        if (r.startSolid) {
-            velocity.y = 0;
-            return;
-        }
-        if (r.fraction > 0) {
-            position = r.end;
-            numPlanes = 0;
-        }
-        if (r.fraction == 1) return;
-        if (numPlanes >= MAX_CLIP_PLANES) return;
-        planeList[numPlanes++] = r.normal.direction();
-    }
-}
+namespace {
 
-void Map::slideMoveClip(Vector3& position, Vector3& velocity, const Vector3& extents) const {
+// The slide of slideMove (clip false: it stops at the first plane hit that
+// leaves it stuck) and of slideMoveClip (clip true: the velocity is clipped
+// against the planes hit, or along their crease, and stops when it turns back).
+void slide(const Map& map, Vector3& position, Vector3& velocity, const Vector3& extents, bool clip) {
     const Vector3 original = velocity;
     Vector3 planeList[MAX_CLIP_PLANES];
     int numPlanes = 0;
     for (int pass = 0; pass < MOVE_PASSES; ++pass) {
-        const TraceResult r = trace(position, position + velocity, extents);
+        const TraceResult r = map.trace(position, position + velocity, extents);
         if (r.startSolid) {
             velocity.y = 0;
             return;
@@ -188,10 +174,11 @@ void Map::slideMoveClip(Vector3& position, Vector3& velocity, const Vector3& ext
         if (r.fraction == 1) return;
         if (numPlanes >= MAX_CLIP_PLANES) return;
         planeList[numPlanes++] = r.normal.direction();
+        if (!clip) continue;
 
         bool found = false;
         for (int k = 0; k < numPlanes && !found; ++k) {
-            clipVelocity(velocity, planeList[k], velocity, 1.01f);
+            map.clipVelocity(velocity, planeList[k], velocity, 1.01f);
             bool allAhead = true;
             for (int l = 0; l < numPlanes; ++l) {
                 if (l != k && velocity.dot(planeList[l]) < 0) allAhead = false;
@@ -199,7 +186,7 @@ void Map::slideMoveClip(Vector3& position, Vector3& velocity, const Vector3& ext
             found = allAhead;
         }
         if (found) {
-            clipVelocity(velocity, planeList[0], velocity, 1.01f);
+            map.clipVelocity(velocity, planeList[0], velocity, 1.01f);
         } else if (numPlanes == 2) {
             const Vector3 crease = planeList[0].cross(planeList[1]);
             velocity = crease * crease.dot(velocity);
@@ -212,6 +199,16 @@ void Map::slideMoveClip(Vector3& position, Vector3& velocity, const Vector3& ext
             return;
         }
     }
+}
+
+}  // namespace
+
+void Map::slideMove(Vector3& position, Vector3& velocity, const Vector3& extents) const {
+    slide(*this, position, velocity, extents, false);
+}
+
+void Map::slideMoveClip(Vector3& position, Vector3& velocity, const Vector3& extents) const {
+    slide(*this, position, velocity, extents, true);
 }
 
 void Map::stepSlideMove(Vector3& position, Vector3& velocity, const Vector3& extents) const {

@@ -289,32 +289,50 @@ void Entity::Joint::setMaxTorque(float value) {
     }
 }
 
-float Entity::Joint::angle(int axisNum) const {
+namespace {
+
+// The ODE readings of a joint's axes, one per joint type; a null ball reader
+// reads 0 (the Euler motor reports no rates).
+struct AxisReaders {
+    dReal (*ball)(dJointID motor, int axis);
+    dReal (*hinge)(dJointID);
+    dReal (*universal1)(dJointID);
+    dReal (*universal2)(dJointID);
+    dReal (*slider)(dJointID);
+};
+
+const AxisReaders ANGLE_READERS = {dJointGetAMotorAngle, dJointGetHingeAngle, dJointGetUniversalAngle1,
+                                   dJointGetUniversalAngle2, dJointGetSliderPosition};
+const AxisReaders RATE_READERS = {nullptr, dJointGetHingeAngleRate, dJointGetUniversalAngle1Rate,
+                                  dJointGetUniversalAngle2Rate, dJointGetSliderPositionRate};
+
+// One axis of joint read with readers; an axis the joint lacks asserts and reads 0.
+float readAxis(const Entity::Joint& joint, int axisNum, const AxisReaders& readers) {
     // Outside the World there is no ODE joint, and ODE aborts on a null one.
-    if (ID == 0) {
+    if (joint.ID == 0) {
         return 0;
     }
-    switch (jointType) {
-    case BALL:
+    switch (joint.jointType) {
+    case Entity::Joint::BALL:
         if (axisNum >= 0 && axisNum < 3) {
-            return static_cast<float>(dJointGetAMotorAngle(motorID, axisNum));
+            return readers.ball ? static_cast<float>(readers.ball(joint.motorID, axisNum)) : 0.0f;
         }
         break;
-    case HINGE:
+    case Entity::Joint::HINGE:
         if (axisNum == 0) {
-            return static_cast<float>(dJointGetHingeAngle(ID));
+            return static_cast<float>(readers.hinge(joint.ID));
         }
         break;
-    case UNIVERSAL:
+    case Entity::Joint::UNIVERSAL:
         if (axisNum == 0) {
-            return static_cast<float>(dJointGetUniversalAngle1(ID));
+            return static_cast<float>(readers.universal1(joint.ID));
         } else if (axisNum == 1) {
-            return static_cast<float>(dJointGetUniversalAngle2(ID));
+            return static_cast<float>(readers.universal2(joint.ID));
         }
         break;
-    case SLIDER:
+    case Entity::Joint::SLIDER:
         if (axisNum < 1) {
-            return static_cast<float>(dJointGetSliderPosition(ID));
+            return static_cast<float>(readers.slider(joint.ID));
         }
         break;
     default:
@@ -325,40 +343,11 @@ float Entity::Joint::angle(int axisNum) const {
     return 0;
 }
 
-float Entity::Joint::angleRate(int axisNum) const {
-    if (ID == 0) {
-        return 0;
-    }
-    switch (jointType) {
-    case BALL:
-        if (axisNum >= 0 && axisNum < 3) {
-            return 0;
-        }
-        break;
-    case HINGE:
-        if (axisNum == 0) {
-            return static_cast<float>(dJointGetHingeAngleRate(ID));
-        }
-        break;
-    case UNIVERSAL:
-        if (axisNum == 0) {
-            return static_cast<float>(dJointGetUniversalAngle1Rate(ID));
-        } else if (axisNum == 1) {
-            return static_cast<float>(dJointGetUniversalAngle2Rate(ID));
-        }
-        break;
-    case SLIDER:
-        if (axisNum < 1) {
-            return static_cast<float>(dJointGetSliderPositionRate(ID));
-        }
-        break;
-    default:
-        debugAssertM(false, "Invalid jointType.");
-        return 0;
-    }
-    debugAssertM(false, "Invalid axisNum.");
-    return 0;
-}
+}  // namespace
+
+float Entity::Joint::angle(int axisNum) const { return readAxis(*this, axisNum, ANGLE_READERS); }
+
+float Entity::Joint::angleRate(int axisNum) const { return readAxis(*this, axisNum, RATE_READERS); }
 
 void Entity::Joint::actuate(int axisNum, float value) {
     if (ID == 0) {

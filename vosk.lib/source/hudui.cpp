@@ -4,7 +4,6 @@
 
 #include "G3D/Color3.h"
 #include "G3D/GFont.h"
-#include "G3D/GLCaps.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
 #include "G3D/UserInput.h"

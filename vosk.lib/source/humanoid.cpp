@@ -1,24 +1,17 @@
 // The engine humanoid: construction, skeleton files, body, gains and contacts.
 #include "vosk/humanoid.h"
 
-#include "G3D/Capsule.h"
 #include "G3D/Shape.h"
 #include "G3D/Sphere.h"
 #include "G3D/debugAssert.h"
 #include "G3D/stringutils.h"
-#include "vosk/articulatedmodel/articulatedmodel.h"
-#include "vosk/humanoid_bonemodel.h"
+#include "vosk/humanoid_skeletonbody.h"
 
 using namespace G3D;
 
 namespace vosk {
 
 namespace {
-
-const Vector3& channelAxis(int code) {
-    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
-    return axes[code];
-}
 
 // The spring gains of the bones by exact name.
 struct GainEntry {
@@ -92,37 +85,7 @@ void Humanoid::loadBVH(const std::string& fileName) {
 
 void Humanoid::takeSkeleton(const SkeletonDescription& skeleton) {
     skeletonName = skeleton.name;
-    root.order = skeleton.rootOrder;
-    root.frame = skeleton.rootFrame;
-    Array<Bone*> made;
-    for (int i = 0; i < skeleton.bones.size(); ++i) {
-        const SkeletonBone& s = skeleton.bones[i];
-        Bone* b = new Bone();
-        b->name = s.name;
-        b->id = s.id;
-        b->direction = s.direction;
-        b->length = s.length;
-        b->frame = CoordinateFrame(s.rotation, Vector3(0, 0, 0));
-        b->order = s.order;
-        b->limit = s.limit;
-        b->start = s.start;
-        b->offset = s.offset;
-        made.append(b);
-        m_bones.append(b);
-    }
-    for (int i = 0; i < skeleton.bones.size(); ++i) {
-        const SkeletonBone& s = skeleton.bones[i];
-        Bone* b = made[i];
-        if (s.parent == SkeletonBone::ROOT_PARENT) {
-            b->parent = &root;
-        } else if (s.parent >= 0) {
-            b->parent = made[s.parent];
-        }
-        for (int c = 0; c < s.children.size(); ++c) b->children.append(made[s.children[c]]);
-        boneTable.set(b->name, b);
-        idTable.set(b->id, b);
-    }
-    for (int c = 0; c < skeleton.rootChildren.size(); ++c) root.children.append(made[skeleton.rootChildren[c]]);
+    linkSkeletonTree(skeleton, root, m_bones, boneTable, idTable);
 }
 
 // ---- Body ----------------------------------------------------------------------------
@@ -136,92 +99,27 @@ void Humanoid::buildBody() {
 
     for (Table<std::string, Bone*>::Iterator a = boneTable.begin(); a != boneTable.end(); ++a) {
         Bone* A = a->value;
-        const Vector3 startA = A->start;
-        const Vector3 endA = startA + A->direction * A->length;
         for (Table<std::string, Bone*>::Iterator b = boneTable.begin(); b != boneTable.end(); ++b) {
             const Bone* B = b->value;
-            const Vector3 startB = B->start;
-            const Vector3 endB = startB + B->direction * B->length;
-            const float reach = A->thickness + B->thickness;
-            if ((startA - startB).length() < reach || (startA - endB).length() < reach ||
-                (endA - startB).length() < reach || (endA - endB).length() < reach) {
-                A->neighbours.append(B->name);
-            }
+            if (bonesTouch(*A, *B)) A->neighbours.append(B->name);
             if (B->name == "joint13" || B->name == "joint14") A->neighbours.append(B->name);
         }
     }
 }
 
 void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
-    const CoordinateFrame localFrame = parentFrame.inverse() * node->frame;
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
-        // The part hangs from the nearest ancestor that has a part: a bone of
-        // length 0 has none, and its children take its place.
-        Node* owner = node->parent;
-        Vector3 offsetFromOwner = bone->offset;
-        CoordinateFrame ownerFrame = parentFrame;
-        while (owner && owner != &root && !hasPart(owner->name)) {
-            if (Bone* skipped = dynamic_cast<Bone*>(owner)) offsetFromOwner += skipped->offset;
-            owner = owner->parent;
-            ownerFrame = owner ? owner->frame : root.frame;
-        }
-        const std::string parentPart = owner ? owner->name : root.name;
-        const Matrix3 partRotation =
-            (owner == node->parent) ? localFrame.rotation : (ownerFrame.inverse() * node->frame).rotation;
-
-        const ArticulatedModelRef model = makeBoneModel(bone->length, bone->direction, bone->thickness,
-                                                        bone->baseThickness, node->frame);
-        const Vector3 localOffset = ownerFrame.rotation.transpose() * offsetFromOwner;
-        addPart(bone->name, parentPart, CoordinateFrame(partRotation, localOffset));
-        addGraphics(bone->name, model, CoordinateFrame());
-        addGeometry(bone->name,
-                    new CapsuleShape(Capsule(Vector3(0, 0, 0),
-                                             (node->frame.rotation.transpose() * bone->direction) * bone->length,
-                                             bone->thickness)),
-                    bone->density);
-
-        const std::string jointName = (node->parent ? node->parent->name : root.name) + bone->name;
-        const Array<int>& order = bone->order;
-        bool rotationsOnly = true;
-        for (int i = 0; i < order.size(); ++i) {
-            if (order[i] < 0 || order[i] > 2) rotationsOnly = false;
-        }
-        for (int i = 0; i < order.size() && rotationsOnly; ++i) {
-            const int c = order[i];
-            if (c == 0) alwaysAssertM(bone->limit.free[0] == 1, "Joint axis x is not a free axis of the bone.");
-            if (c == 1) alwaysAssertM(bone->limit.free[1] == 1, "Joint axis y is not a free axis of the bone.");
-            if (c == 2) alwaysAssertM(bone->limit.free[2] == 1, "Joint axis z is not a free axis of the bone.");
-        }
-        const Vector3& lo = bone->limit.lo;
-        const Vector3& hi = bone->limit.hi;
-        const float size = HumanoidSettings::JOINT_DISPLAY_SIZE;
+        const BonePartPlacement placement = placeBonePart(*this, static_cast<const Node&>(root), *bone, parentFrame);
+        addBonePart(*this, *bone, placement);
         // Joints of translation channels or more than three rotations are not made.
-        if (rotationsOnly) {
-            switch (order.size()) {
-            case 0:
-                addHingeJoint(jointName, parentPart, bone->name, Vector3(1, 0, 0), localOffset, 0, 0, 0, size);
-                break;
-            case 1:
-                addHingeJoint(jointName, parentPart, bone->name, channelAxis(order[0]), localOffset,
-                              lo[order[0]], hi[order[0]], 0, size);
-                break;
-            case 2:
-                addUniversalJoint(jointName, parentPart, bone->name, channelAxis(order[0]), channelAxis(order[1]),
-                                  localOffset, 0, lo[order[0]], lo[order[1]], hi[order[0]], hi[order[1]], size);
-                break;
-            case 3:
-                addBallJoint(jointName, parentPart, bone->name, channelAxis(order[0]), channelAxis(order[1]),
-                             channelAxis(order[2]), localOffset, 0, lo[order[0]], lo[order[1]], lo[order[2]],
-                             hi[order[0]], hi[order[1]], hi[order[2]], size);
-                break;
-            default:
-                break;
-            }
-        }
+        addRotationJoint(*this, (node->parent ? node->parent->name : root.name) + bone->name, placement.parentPart,
+                         bone->name, bone->order, bone->limit, placement.frame.translation, 0,
+                         HumanoidSettings::JOINT_DISPLAY_SIZE);
     }
+    const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);
     for (int i = 0; i < node->children.size(); ++i) {
-        buildBone(node->children[i], parentFrame * localFrame);
+        buildBone(node->children[i], nodeFrame);
     }
 }
 
@@ -236,19 +134,13 @@ void Humanoid::setupGains() {
 void Humanoid::vetoContact(const std::string& partName, const EntityRef& other, const std::string& otherPartName,
                            const Vector3& /*position*/, bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint,
                            bool& vetoOtherConstraint) {
-    if (other.notNull() && other->name() == name()) {
-        bool veto = (partName == root.name || otherPartName == root.name);
-        if (!veto) {
-            Bone* const* bone = boneTable.getPointer(partName);
-            veto = bone && (*bone)->neighbours.contains(otherPartName);
-        }
-        if (veto) vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
-    } else if (!isSimulated()) {
-        vetoEvent = false;
-        vetoOtherEvent = false;
-        vetoConstraint = true;
-        vetoOtherConstraint = false;
-    }
+    vetoSkeletonContact(
+        *this, root.name, partName, other, otherPartName,
+        [this](const std::string& part, const std::string& otherPart) {
+            Bone* const* bone = boneTable.getPointer(part);
+            return bone && (*bone)->neighbours.contains(otherPart);
+        },
+        vetoEvent, vetoOtherEvent, vetoConstraint, vetoOtherConstraint);
 }
 
 }  // namespace vosk

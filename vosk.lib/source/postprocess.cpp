@@ -129,7 +129,15 @@ void PostProcess::resetProgramState() {
     s_bGamma = nullptr;
     s_bloomShader = nullptr;
     s_compositeShader = nullptr;
+    if (s_combinerProgram != 0 && GLCaps::hasContext()) {
+        glDeleteFragmentShaderATI(s_combinerProgram);
+    }
     s_combinerProgram = 0;
+}
+
+void PostProcess::selectMode(int m) {
+    resetProgramState();
+    s_mode = m;
 }
 
 std::shared_ptr<PostProcess> PostProcess::make() {

@@ -188,15 +188,12 @@ void Draw::sphere(const Sphere& s, RenderDevice* rd, const Color4& solid, const 
     }
 }
 
-void Draw::cylinder(const Cylinder& cyl, RenderDevice* rd, const Color4& solid, const Color4& wire) {
-    Vector3 p1 = cyl.getPoint1(), p2 = cyl.getPoint2();
-    float r = cyl.radius();
-    Vector3 axis = p2 - p1;
-    withColor(rd, solid, [&] {
-        tube(rd, p1, p2, r);
-        disc(rd, p2, axis, r);
-        disc(rd, p1, -axis, r);
-    });
+namespace {
+
+// The wire of a tube of radius r from p1 to p2 about axis: a circle at each
+// end and four lines along its side; nothing when wire is transparent.
+void tubeWire(RenderDevice* rd, const Vector3& p1, const Vector3& p2, const Vector3& axis, float r,
+              const Color4& wire) {
     if (wire.a > 0) {
         Vector3 u, v;
         basis(axis, u, v);
@@ -217,6 +214,20 @@ void Draw::cylinder(const Cylinder& cyl, RenderDevice* rd, const Color4& solid, 
     }
 }
 
+}  // namespace
+
+void Draw::cylinder(const Cylinder& cyl, RenderDevice* rd, const Color4& solid, const Color4& wire) {
+    Vector3 p1 = cyl.getPoint1(), p2 = cyl.getPoint2();
+    float r = cyl.radius();
+    Vector3 axis = p2 - p1;
+    withColor(rd, solid, [&] {
+        tube(rd, p1, p2, r);
+        disc(rd, p2, axis, r);
+        disc(rd, p1, -axis, r);
+    });
+    tubeWire(rd, p1, p2, axis, r, wire);
+}
+
 void Draw::capsule(const Capsule& cap, RenderDevice* rd, const Color4& solid, const Color4& wire) {
     Vector3 p1 = cap.getPoint1(), p2 = cap.getPoint2();
     float r = cap.radius();
@@ -226,24 +237,7 @@ void Draw::capsule(const Capsule& cap, RenderDevice* rd, const Color4& solid, co
         sphereBand(rd, p2, axis, r, STACKS / 2, STACKS);
         sphereBand(rd, p1, -axis, r, STACKS / 2, STACKS);
     });
-    if (wire.a > 0) {
-        Vector3 u, v;
-        basis(axis, u, v);
-        rd->pushState();
-        rd->disableLighting();
-        withColor(rd, wire, [&] {
-            circle(rd, p1, u, v, r);
-            circle(rd, p2, u, v, r);
-            rd->beginPrimitive(RenderDevice::LINES);
-            Vector3 d[4] = {u, v, -u, -v};
-            for (const Vector3& k : d) {
-                rd->sendVertex(p1 + k * r);
-                rd->sendVertex(p2 + k * r);
-            }
-            rd->endPrimitive();
-        });
-        rd->popState();
-    }
+    tubeWire(rd, p1, p2, axis, r, wire);
 }
 
 void Draw::plane(const Plane& p, RenderDevice* rd, const Color4& solid, const Color4& wire) {

@@ -85,23 +85,12 @@ GLenum glBlendEq(RenderDevice::BlendEq e) {
 
 GLenum glCompare(int test) {
     // DepthTest and AlphaTest share this order.
+    static_assert(RenderDevice::DEPTH_NEVER_PASS == 7 && RenderDevice::ALPHA_NEVER_PASS == 7 &&
+                      int(RenderDevice::DEPTH_LEQUAL) == int(RenderDevice::ALPHA_LEQUAL),
+                  "depth and alpha tests share one order");
     static const GLenum table[] = {GL_GREATER, GL_LESS, GL_GEQUAL, GL_LEQUAL,
                                    GL_NOTEQUAL, GL_EQUAL, GL_ALWAYS, GL_NEVER};
     return (test >= 0 && test < 8) ? table[test] : GL_ALWAYS;
-}
-
-GLenum glAlphaCompare(RenderDevice::AlphaTest t) {
-    switch (t) {
-    case RenderDevice::ALPHA_GREATER: return GL_GREATER;
-    case RenderDevice::ALPHA_LESS: return GL_LESS;
-    case RenderDevice::ALPHA_GEQUAL: return GL_GEQUAL;
-    case RenderDevice::ALPHA_LEQUAL: return GL_LEQUAL;
-    case RenderDevice::ALPHA_NOT_EQUAL: return GL_NOTEQUAL;
-    case RenderDevice::ALPHA_EQUAL: return GL_EQUAL;
-    case RenderDevice::ALPHA_ALWAYS_PASS: return GL_ALWAYS;
-    case RenderDevice::ALPHA_NEVER_PASS: return GL_NEVER;
-    }
-    return GL_ALWAYS;
 }
 
 GLint glCombine(RenderDevice::CombineMode m) {
@@ -386,7 +375,7 @@ void RenderDevice::applyAlphaTest() {
         glDisable(GL_ALPHA_TEST);
     } else {
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(glAlphaCompare(m_state.alphaTest), static_cast<GLclampf>(m_state.alphaReference));
+        glAlphaFunc(glCompare(m_state.alphaTest), static_cast<GLclampf>(m_state.alphaReference));
     }
 }
 

@@ -106,6 +106,8 @@ public:
 
     // An empty menu for app (not owned; may be null in tests).
     explicit GameUI(G3D::GApp* app);
+    // A menu filled by running the Lua script file (see runScript).
+    GameUI(G3D::GApp* app, const std::string& scriptFile);
     // Deletes every item.
     virtual ~GameUI();
     GameUI(const GameUI&) = delete;
@@ -135,6 +137,12 @@ public:
     // The item with that id (asserts on an id that is no item's).
     UIItem* getItem(int id);
     int numItems() const { return items.size(); }
+
+    // Runs the Lua script file against this menu (globals AddText, AddButton,
+    // AddSprite, AddBackground, G_UI). Defined with the script binding.
+    void runScript(const std::string& scriptFile);
+    // Runs the script, then appends the ids of all items (0 .. count-1) to ids.
+    void runScript(const std::string& scriptFile, G3D::Array<int>& ids);
     G3D::GApp* application() const { return app; }
 
     G3D::Array<UIItem*> items;

@@ -62,6 +62,10 @@ public:
     // Forgets the detected mode and the program-wide textures and shaders,
     // so the next PostProcess detects again (tests that switch contexts).
     static void resetProgramState();
+    // Skips the detection: the next PostProcess takes mode (0, 2 or 4) and
+    // makes its textures and programs. The only way to reach the combiner
+    // path, for checking it against the GLSL path.
+    static void selectMode(int mode);
 
     // Entry i of the tone curve: (1 - (1 - i/255)^1.9) * 255, rounded.
     static int ramp(int i);

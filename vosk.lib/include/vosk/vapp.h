@@ -92,6 +92,7 @@ public:
     explicit VApplet(VApp* app);
     ~VApplet() override;
 
+    // G3D's default start and end of a run.
     void onInit() override;
     void onCleanup() override;
     // The engine keys, after the HUD has seen the input.

@@ -108,6 +108,15 @@ public:
     int listIndex() const { return m_listIndex; }
 
 private:
+    // The first pass of the opaque terms: the emission, added as setAdditive
+    // says; nothing when it is black.
+    void renderEmission(G3D::RenderDevice* renderDevice, bool& renderedOnce) const;
+    // Colour, specular, shininess, and (lighting not null) the ambient and
+    // lights of material's lit terms: light 0 the ambient difference from
+    // below, then the scene lights.
+    static void applyLitTerms(G3D::RenderDevice* renderDevice, const SuperShader::Material& material,
+                              const G3D::LightingRef& lighting);
+
     const ArticulatedModel::Part& part() const;
     const ArticulatedModel::Part::TriList& triList() const;
 

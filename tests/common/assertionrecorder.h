@@ -1,0 +1,116 @@
+// Test helpers around the platform layer's hooks: a recorder of failed
+// assertions (so "this is an assertion" is checked by its message while the
+// code goes on as a release build would), a recorder of debugPrintf traces,
+// and a scratch folder.
+//
+//   testsupport::AssertionRecorder rec;
+//   map.load("broken.bsp");
+//   EXPECT_TRUE(rec.sawMessage("Lump out of range"));
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "G3D/debugAssert.h"
+
+namespace testsupport {
+
+struct RecordedAssertion {
+    // The asserted expression as written ("x > 5"; "false" for the M forms
+    // that have none).
+    std::string expression;
+    std::string message;
+};
+
+// Records each failed assertion and lets execution go on, for as long as it
+// lives; the hook is removed (not restored) when it goes. One at a time.
+class AssertionRecorder {
+public:
+    AssertionRecorder() {
+        G3D::setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
+            failures.push_back(RecordedAssertion{expression, message});
+            return true;
+        });
+    }
+    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
+    AssertionRecorder(const AssertionRecorder&) = delete;
+    AssertionRecorder& operator=(const AssertionRecorder&) = delete;
+
+    // The messages, and the expressions, in the order recorded.
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const RecordedAssertion& f : failures) out.push_back(f.message);
+        return out;
+    }
+    std::vector<std::string> expressions() const {
+        std::vector<std::string> out;
+        for (const RecordedAssertion& f : failures) out.push_back(f.expression);
+        return out;
+    }
+    // True when a recorded message is exactly message.
+    bool sawMessage(const std::string& message) const {
+        for (const RecordedAssertion& f : failures) {
+            if (f.message == message) return true;
+        }
+        return false;
+    }
+    // True when a recorded message contains text.
+    bool sawText(const std::string& text) const {
+        for (const RecordedAssertion& f : failures) {
+            if (f.message.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    void clear() { failures.clear(); }
+
+    std::vector<RecordedAssertion> failures;
+};
+
+// Records each debugPrintf text while it lives (they are not printed); the
+// hook is removed when it goes.
+class TraceRecorder {
+public:
+    TraceRecorder() {
+        G3D::setDebugPrintHook([this](const std::string& text) { traces.push_back(text); });
+    }
+    ~TraceRecorder() { G3D::setDebugPrintHook(nullptr); }
+    TraceRecorder(const TraceRecorder&) = delete;
+    TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+    // Every trace, joined in order.
+    std::string text() const {
+        std::string out;
+        for (const std::string& t : traces) out += t;
+        return out;
+    }
+
+    // One entry per debugPrintf call.
+    std::vector<std::string> traces;
+};
+
+// A fresh folder "/tmp/<prefix>_XXXXXX" (no trailing '/'), removed with its
+// contents when the process that made it exits (not when a forked death-test
+// child does). A folder that cannot be made aborts the test program.
+inline std::string makeScratchFolder(const std::string& prefix) {
+    struct Folders {
+        pid_t owner = ::getpid();
+        std::vector<std::string> paths;
+        ~Folders() {
+            if (::getpid() != owner) return;
+            std::error_code ignored;
+            for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
+        }
+    };
+    static Folders folders;
+    std::string pattern = "/tmp/" + prefix + "_XXXXXX";
+    const char* dir = ::mkdtemp(&pattern[0]);
+    if (!dir) std::abort();
+    folders.paths.push_back(dir);
+    return dir;
+}
+
+}  // namespace testsupport

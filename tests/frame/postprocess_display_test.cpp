@@ -1,0 +1,117 @@
+// The post-processing pass on known frames (a window of the drawing-test
+// harness, no application): black stays black, white stays white, a grey is
+// brightened through the tone curve; the combiner path gives the curve
+// without the brightening; the textures follow the viewport size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "G3D/Draw.h"
+#include "G3D/GLCaps.h"
+#include "G3D/Rect2D.h"
+#include "G3D/RenderDevice.h"
+#include "G3D/Texture.h"
+#include "common/gltest.h"
+#include "vosk/postprocess.h"
+
+using namespace G3D;
+using namespace vosk;
+
+namespace {
+
+float ramp(float x) {
+    x = std::max(0.0f, std::min(1.0f, x));
+    return 1.0f - std::pow(1.0f - x, 1.9f);
+}
+
+class PostProcessDrawing : public gltest::GLTest {
+protected:
+    // Left half white, right half grey g, a black band at the bottom.
+    void drawFrame(float g) {
+        rd()->push2D();
+        Draw::fastRect2D(Rect2D::xywh(0, 0, 128, 192), rd(), Color3::white());
+        Draw::fastRect2D(Rect2D::xywh(128, 0, 128, 192), rd(), Color3(g, g, g));
+        Draw::fastRect2D(Rect2D::xywh(0, 192, 256, 64), rd(), Color3::black());
+        rd()->pop2D();
+    }
+};
+
+}  // namespace
+
+TEST_F(PostProcessDrawing, GlslPathBrightensThroughTheCurveAndBlooms) {
+    PostProcess::resetProgramState();
+    PostProcess pp;
+    if (PostProcess::mode() != PostProcess::MODE_GLSL) {
+        GTEST_SKIP() << "No GLSL post-processing on this context";
+    }
+    EXPECT_EQ(0.75f, pp.dimFactor());
+    drawFrame(0.4f);
+    pp.render(rd());
+    EXPECT_TRUE(gltest::pixelNear(rd(), 40, 60, Color3::white()));
+    const float g = ramp(0.4f * 1.34f);
+    EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(g, g, g), 0.03f));
+    EXPECT_TRUE(gltest::pixelNear(rd(), 230, 240, Color3::black()));
+    // Beside the white half the bloom brightens the grey.
+    const Color4 nearWhite = rd()->readPixel(132, 60);
+    EXPECT_GT(nearWhite.r, g + 0.05f) << gltest::describe(nearWhite);
+    EXPECT_EQ(0, rd()->stateStackDepth());
+
+    // Off: nothing drawn, no dimming.
+    pp.setEnabled(false);
+    EXPECT_EQ(1.0f, pp.dimFactor());
+    drawFrame(0.4f);
+    pp.render(rd());
+    EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(0.4f, 0.4f, 0.4f), 0.01f));
+}
+
+TEST_F(PostProcessDrawing, TexturesFollowTheViewport) {
+    PostProcess::resetProgramState();
+    PostProcess pp;
+    if (PostProcess::mode() != PostProcess::MODE_GLSL) {
+        GTEST_SKIP() << "No GLSL post-processing on this context";
+    }
+    pp.render(rd());
+    ASSERT_TRUE(pp.screenTexture().notNull());
+    EXPECT_EQ(256, pp.screenTexture()->width());
+    EXPECT_EQ(32, pp.bloomTexture(0)->width());
+    const TextureRef first = pp.screenTexture();
+    pp.render(rd());
+    EXPECT_EQ(first.pointer(), pp.screenTexture().pointer());
+    rd()->setViewport(Rect2D::xywh(0, 0, 100, 60));
+    pp.render(rd());
+    EXPECT_EQ(100, pp.screenTexture()->width());
+    EXPECT_EQ(60, pp.screenTexture()->height());
+    EXPECT_EQ(12, pp.bloomTexture(0)->width());
+    EXPECT_EQ(7, pp.bloomTexture(0)->height());
+    EXPECT_TRUE(pp.bloomTexture(1).isNull());
+}
+
+TEST_F(PostProcessDrawing, CombinerPathAppliesTheCurveOnly) {
+    if (!GLCaps::supports("GL_ATI_fragment_shader") || GLCaps::numTextureUnits() < 4) {
+        GTEST_SKIP() << "No GL_ATI_fragment_shader with 4 texture units";
+    }
+    PostProcess::selectMode(PostProcess::MODE_COMBINERS);
+    {
+        PostProcess pp;
+        EXPECT_EQ(PostProcess::MODE_COMBINERS, PostProcess::mode());
+        EXPECT_EQ(0.75f, pp.dimFactor());
+        drawFrame(0.4f);
+        pp.render(rd());
+        EXPECT_TRUE(gltest::pixelNear(rd(), 40, 60, Color3::white()));
+        const float g = ramp(0.4f);
+        EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(g, g, g), 0.03f));
+        EXPECT_TRUE(gltest::pixelNear(rd(), 230, 240, Color3::black()));
+        // No bloom on this path.
+        EXPECT_TRUE(gltest::pixelNear(rd(), 132, 60, Color3(g, g, g), 0.03f));
+    }
+    PostProcess::resetProgramState();
+}
+
+TEST_F(PostProcessDrawing, ModeIsDetectedOnceAndKept) {
+    PostProcess::resetProgramState();
+    PostProcess first;
+    const int mode = PostProcess::mode();
+    EXPECT_NE(PostProcess::MODE_UNDETECTED, mode);
+    PostProcess second;
+    EXPECT_EQ(mode, PostProcess::mode());
+}

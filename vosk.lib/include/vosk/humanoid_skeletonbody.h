@@ -1,0 +1,144 @@
+// Building a body from a skeleton description, shared by the engine humanoid
+// and the game's skeleton-file character: linking the bone tree, placing each
+// bone's part, its drawn model and capsule, the rotation joint its channels
+// call for, the neighbour test and the contact vetoes between bones.
+//
+// The templates take the owner's own Node, Root and Bone classes (each owner
+// keeps its own types); they read the members name, parent, children, order,
+// frame (Node) and id, direction, start, offset, length, thickness, limit (Bone).
+#pragma once
+
+#include <string>
+
+#include "G3D/Array.h"
+#include "G3D/CoordinateFrame.h"
+#include "G3D/Table.h"
+#include "G3D/Vector3.h"
+#include "vosk/entity.h"
+#include "vosk/humanoid_skeleton.h"
+
+namespace vosk {
+
+// Makes one new Bone per bone of skeleton (appended to owned, which owns them),
+// links parents and children as the description says (top-level bones hang
+// from root), and indexes them by name and by id. Also fills root's order and
+// frame from the description.
+template <class Root, class Bone>
+void linkSkeletonTree(const SkeletonDescription& skeleton, Root& root, G3D::Array<Bone*>& owned,
+                      G3D::Table<std::string, Bone*>& byName, G3D::Table<int, Bone*>& byId) {
+    root.order = skeleton.rootOrder;
+    root.frame = skeleton.rootFrame;
+    G3D::Array<Bone*> made;
+    for (int i = 0; i < skeleton.bones.size(); ++i) {
+        const SkeletonBone& s = skeleton.bones[i];
+        Bone* b = new Bone();
+        b->name = s.name;
+        b->id = s.id;
+        b->direction = s.direction;
+        b->length = s.length;
+        b->frame = G3D::CoordinateFrame(s.rotation, G3D::Vector3(0, 0, 0));
+        b->order = s.order;
+        b->limit = s.limit;
+        b->start = s.start;
+        b->offset = s.offset;
+        made.append(b);
+        owned.append(b);
+    }
+    for (int i = 0; i < skeleton.bones.size(); ++i) {
+        const SkeletonBone& s = skeleton.bones[i];
+        Bone* b = made[i];
+        if (s.parent == SkeletonBone::ROOT_PARENT) {
+            b->parent = &root;
+        } else if (s.parent >= 0) {
+            b->parent = made[s.parent];
+        }
+        for (int c = 0; c < s.children.size(); ++c) b->children.append(made[s.children[c]]);
+        byName.set(b->name, b);
+        byId.set(b->id, b);
+    }
+    for (int c = 0; c < skeleton.rootChildren.size(); ++c) root.children.append(made[skeleton.rootChildren[c]]);
+}
+
+// True when an end of segment A lies closer than reach to an end of segment B.
+bool bonesTouch(const G3D::Vector3& startA, const G3D::Vector3& endA, const G3D::Vector3& startB,
+                const G3D::Vector3& endB, float reach);
+// True when an end of bone a (start or start + direction * length, skeleton
+// space) lies closer to an end of bone b than their thicknesses added.
+template <class Bone>
+bool bonesTouch(const Bone& a, const Bone& b) {
+    return bonesTouch(a.start, a.start + a.direction * a.length, b.start, b.start + b.direction * b.length,
+                      a.thickness + b.thickness);
+}
+
+// Where a bone's part hangs in the body.
+struct BonePartPlacement {
+    // The part it is attached to.
+    std::string parentPart;
+    // Its frame relative to parentPart; the translation is the joint anchor.
+    G3D::CoordinateFrame frame;
+};
+
+// The part of bone node hangs from the nearest ancestor that has a part in
+// body (a bone of length 0 has none, and its children take its place), or
+// from root's part. parentFrame is node's parent's skeleton frame.
+template <class Node, class Bone>
+BonePartPlacement placeBonePart(const Entity& body, const Node& root, const Bone& bone,
+                                const G3D::CoordinateFrame& parentFrame) {
+    const Node* owner = bone.parent;
+    G3D::Vector3 offsetFromOwner = bone.offset;
+    G3D::CoordinateFrame ownerFrame = parentFrame;
+    while (owner && owner != &root && !body.hasPart(owner->name)) {
+        if (const Bone* skipped = dynamic_cast<const Bone*>(owner)) offsetFromOwner += skipped->offset;
+        owner = owner->parent;
+        ownerFrame = owner ? owner->frame : root.frame;
+    }
+    BonePartPlacement placement;
+    placement.parentPart = owner ? owner->name : root.name;
+    placement.frame.rotation = (owner == bone.parent) ? (parentFrame.inverse() * bone.frame).rotation
+                                                      : (ownerFrame.inverse() * bone.frame).rotation;
+    placement.frame.translation = ownerFrame.rotation.transpose() * offsetFromOwner;
+    return placement;
+}
+
+// Adds part partName at placement with its drawn model (vosk::makeBoneModel)
+// and its collision capsule along direction * length (radius thickness).
+void addBonePart(Entity& body, const std::string& partName, const BonePartPlacement& placement,
+                 const G3D::CoordinateFrame& nodeFrame, const G3D::Vector3& direction, float length,
+                 float thickness, float baseThickness, float density);
+// The same for bone, with the bone's own measures and material density.
+template <class Bone>
+void addBonePart(Entity& body, const Bone& bone, const BonePartPlacement& placement) {
+    addBonePart(body, bone.name, placement, bone.frame, bone.direction, bone.length, bone.thickness,
+                bone.baseThickness, bone.density);
+}
+
+// Adds the joint jointName between parentPart and childPart that the rotation
+// channels order call for (none: a locked hinge about x; one: a hinge; two: a
+// universal joint; three: a ball joint whose motors have ballMaxTorque), with
+// limit's angles and its anchor in parentPart's frame. A channel on an axis
+// the limit does not free fails alwaysAssertM. Returns false, adding nothing,
+// for a translation or sliding channel or more than three channels.
+bool addRotationJoint(Entity& body, const std::string& jointName, const std::string& parentPart,
+                      const std::string& childPart, const G3D::Array<int>& order, const SkeletonLimit& limit,
+                      const G3D::Vector3& anchor, float ballMaxTorque, float displaySize);
+
+// The contact vetoes of a skeleton body: within self, every contact with the
+// root part and between neighbouring bones (isNeighbour(partName,
+// otherPartName)) is vetoed whole; a non-simulated self keeps its own body out
+// of contacts with other entities (it vetoes its own constraint only).
+template <class IsNeighbour>
+void vetoSkeletonContact(const Entity& self, const std::string& rootName, const std::string& partName,
+                         const EntityRef& other, const std::string& otherPartName, IsNeighbour isNeighbour,
+                         bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint, bool& vetoOtherConstraint) {
+    if (other.notNull() && other->name() == self.name()) {
+        const bool veto = partName == rootName || otherPartName == rootName || isNeighbour(partName, otherPartName);
+        if (veto) vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
+    } else if (!self.isSimulated()) {
+        vetoEvent = false;
+        vetoOtherEvent = false;
+        vetoConstraint = true;
+        vetoOtherConstraint = false;
+    }
+}
+
+}  // namespace vosk

@@ -1,0 +1,77 @@
+// Building a body from a skeleton description: the parts that need no owner types.
+#include "vosk/humanoid_skeletonbody.h"
+
+#include "G3D/Capsule.h"
+#include "G3D/Shape.h"
+#include "G3D/debugAssert.h"
+#include "vosk/articulatedmodel/articulatedmodel.h"
+#include "vosk/humanoid_bonemodel.h"
+
+using namespace G3D;
+
+namespace vosk {
+
+namespace {
+
+const Vector3& channelAxis(int code) {
+    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    return axes[code];
+}
+
+}  // namespace
+
+bool bonesTouch(const Vector3& startA, const Vector3& endA, const Vector3& startB, const Vector3& endB,
+                float reach) {
+    return (startA - startB).length() < reach || (startA - endB).length() < reach ||
+           (endA - startB).length() < reach || (endA - endB).length() < reach;
+}
+
+void addBonePart(Entity& body, const std::string& partName, const BonePartPlacement& placement,
+                 const CoordinateFrame& nodeFrame, const Vector3& direction, float length, float thickness,
+                 float baseThickness, float density) {
+    const ArticulatedModelRef model = makeBoneModel(length, direction, thickness, baseThickness, nodeFrame);
+    body.addPart(partName, placement.parentPart, placement.frame);
+    body.addGraphics(partName, model, CoordinateFrame());
+    body.addGeometry(
+        partName,
+        new CapsuleShape(Capsule(Vector3(0, 0, 0), (nodeFrame.rotation.transpose() * direction) * length, thickness)),
+        density);
+}
+
+bool addRotationJoint(Entity& body, const std::string& jointName, const std::string& parentPart,
+                      const std::string& childPart, const Array<int>& order, const SkeletonLimit& limit,
+                      const Vector3& anchor, float ballMaxTorque, float displaySize) {
+    for (int i = 0; i < order.size(); ++i) {
+        if (order[i] < 0 || order[i] > 2) return false;
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        const int c = order[i];
+        if (c == 0) alwaysAssertM(limit.free[0] == 1, "Joint axis x is not a free axis of the bone.");
+        if (c == 1) alwaysAssertM(limit.free[1] == 1, "Joint axis y is not a free axis of the bone.");
+        if (c == 2) alwaysAssertM(limit.free[2] == 1, "Joint axis z is not a free axis of the bone.");
+    }
+    const Vector3& lo = limit.lo;
+    const Vector3& hi = limit.hi;
+    switch (order.size()) {
+    case 0:
+        body.addHingeJoint(jointName, parentPart, childPart, Vector3(1, 0, 0), anchor, 0, 0, 0, displaySize);
+        return true;
+    case 1:
+        body.addHingeJoint(jointName, parentPart, childPart, channelAxis(order[0]), anchor, lo[order[0]],
+                           hi[order[0]], 0, displaySize);
+        return true;
+    case 2:
+        body.addUniversalJoint(jointName, parentPart, childPart, channelAxis(order[0]), channelAxis(order[1]),
+                               anchor, 0, lo[order[0]], lo[order[1]], hi[order[0]], hi[order[1]], displaySize);
+        return true;
+    case 3:
+        body.addBallJoint(jointName, parentPart, childPart, channelAxis(order[0]), channelAxis(order[1]),
+                          channelAxis(order[2]), anchor, ballMaxTorque, lo[order[0]], lo[order[1]], lo[order[2]],
+                          hi[order[0]], hi[order[1]], hi[order[2]], displaySize);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace vosk
