@@ -93,6 +93,8 @@ function(velmarin_add_benchmark name)
   else()
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   endif()
+  # Shared benchmark helpers live in bench/common/ ("common/gameframe.h").
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   target_compile_definitions(${name} PRIVATE
     VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}")

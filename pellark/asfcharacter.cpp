@@ -46,14 +46,7 @@ void ASFCharacter::buildBody() {
         buildBone(root.children[i], root.frame);
     }
 
-    for (Table<std::string, Bone*>::Iterator a = boneTable.begin(); a != boneTable.end(); ++a) {
-        Bone* A = a->value;
-        for (Table<std::string, Bone*>::Iterator b = boneTable.begin(); b != boneTable.end(); ++b) {
-            const Bone* B = b->value;
-            if (bonesTouch(*A, *B)) A->neighbours.append(B->name);
-            addCollisionExceptions(A);
-        }
-    }
+    findNeighbourBones(boneTable, [this](Bone* A, const Bone*) { addCollisionExceptions(A); });
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
@@ -91,6 +84,7 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
             servo(jointName)->setGoal(Vector3(0, 0, 0));
         }
     }
+    // node->frame, composed from parentFrame as the bone frames have always been (rounding included).
     const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);
     for (int i = 0; i < node->children.size(); ++i) {
         buildBone(node->children[i], nodeFrame);

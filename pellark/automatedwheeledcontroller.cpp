@@ -10,7 +10,12 @@
 using namespace G3D;
 
 AutomatedWheeledController::AutomatedWheeledController(const WheeledCharacterRef& w)
-    : active(false), direction(FORWARD), driveTorque(RobotSettings::wheelDriveTorque), target(1, 0, 1), wheeled(w) {}
+    : active(false),
+      direction(FORWARD),
+      driveTorque(RobotSettings::wheelDriveTorque),
+      turnTorque(RobotSettings::wheelTurnTorque),
+      target(1, 0, 1),
+      wheeled(w) {}
 
 AutomatedWheeledController::~AutomatedWheeledController() {}
 
@@ -57,7 +62,8 @@ void AutomatedWheeledController::activate() {
 
 void AutomatedWheeledController::drive(Direction own, float rightSign, float leftSign) {
     if (!active || direction != own) return;
-    driveWheels(wheeled, rightSign, leftSign, static_cast<float>(driveTorque));
+    const double torque = rightSign == leftSign ? driveTorque : turnTorque;
+    driveWheels(wheeled, rightSign, leftSign, static_cast<float>(torque));
 }
 
 void AutomatedWheeledController::driveForward() { drive(FORWARD, 1, 1); }

@@ -11,7 +11,7 @@ class AutomatedWheeledController : public CharacterController {
 public:
     enum Direction { FORWARD = 0, BACKWARD = 1, CLOCKWISE = 2, COUNTERCLOCKWISE = 3, STOPPED = 4 };
 
-    // Inactive, FORWARD, drive torque 3000, target (1, 0, 1).
+    // Inactive, FORWARD, the robot settings' drive and turn torques, target (1, 0, 1).
     explicit AutomatedWheeledController(const WheeledCharacterRef& wheeled);
     ~AutomatedWheeledController() override;
 
@@ -40,8 +40,9 @@ public:
 
     bool active;
     Direction direction;
-    // Per front wheel (ODE torque units).
+    // Per front wheel (ODE torque units): forward and backward, and turns.
     double driveTorque;
+    double turnTorque;
     G3D::Vector3 target;
     WheeledCharacterRef wheeled;
 

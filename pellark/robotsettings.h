@@ -77,9 +77,23 @@ constexpr float wheeledBodyOffsetZ = 0.2f;
 constexpr float wheelRadius = 0.3f;
 constexpr float wheelWidth = 0.4f;
 constexpr float wheelDensity = 300;
-constexpr float wheelJointMaxTorque = 1000;
+// The wheels turn freely on their joints. The robot has no servos, so a
+// positive force limit would leave its joint motors at their default target
+// velocity 0: brakes that lock the back wheel and hand up to 2 x the limit of
+// the front wheels' torque on to the body, enough to tip it onto its nose.
+constexpr float wheelJointMaxTorque = 0;
 constexpr float wheelJointDisplaySize = 0.1f;
-// Torque of each driven front wheel, keyboard and computer control.
-constexpr float wheelDriveTorque = 3000;
+// Torques of each driven front wheel, keyboard and computer control: equal
+// torques (forward, backward) and opposite torques (turns). Contact friction
+// is a force limit of 200 per contact point along each of two fixed ground
+// axes, so a wheel of radius 0.3 rolls without slipping up to a torque of
+// about 270. A wheel that slips is pushed along a diagonal of that friction
+// box and the robot veers off by up to 45 degrees, so driving stays below
+// the limit. Turning on the spot drags the back wheel sideways, which takes
+// more than rolling wheels can give: turns slip the front wheels a little,
+// with a torque that the friction of the slip (about 2 x 240 per frame)
+// still stops from spinning them up.
+constexpr float wheelDriveTorque = 200;
+constexpr float wheelTurnTorque = 500;
 
 }  // namespace RobotSettings

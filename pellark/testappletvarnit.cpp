@@ -16,10 +16,24 @@ using vosk::World;
 namespace {
 
 // frame with its rotation turned by angle about world y on the left; the
-// position stays.
+// position stays. Kept orthonormal, so float error does not build up over
+// frames of turning.
 CoordinateFrame turnedAboutY(CoordinateFrame frame, double angle) {
     frame.rotation = Matrix3::fromAxisAngle(Vector3::unitY(), float(angle)) * frame.rotation;
+    frame.rotation.orthonormalize();
     return frame;
+}
+
+// Entity::setFrame moves the tree by (frame x old root frame's transpose), so
+// an old root rotation slightly off orthonormal comes back with its error
+// about tripled; held for a second the turn wrecks the body (ODE aborts).
+// Re-setting the root part to the orthonormal rotation it nearly has (the
+// same pose) first keeps every turn a rigid one.
+void setRootFrameTurned(vosk::Entity& entity, double angle) {
+    CoordinateFrame root = entity.rootPart->frame();
+    root.rotation.orthonormalize();
+    entity.rootPart->setFrame(root, false);
+    entity.setFrame(turnedAboutY(root, angle), true);
 }
 
 }  // namespace
@@ -87,7 +101,7 @@ void TestAppletVarnit::onUserInput(UserInput* ui) {
     }
 
     if (humanoid.notNull() && ui->keyDown(VarnitSettings::keyTurnHumanoid)) {
-        humanoid->setFrame(turnedAboutY(humanoid->frame(), VarnitSettings::humanoidTurn), true);
+        setRootFrameTurned(*humanoid, VarnitSettings::humanoidTurn);
     }
     if (humanoid.notNull() && ui->keyDown(VarnitSettings::keyTurnParts)) {
         for (int i = 0; i < humanoid->parts.size(); ++i) {

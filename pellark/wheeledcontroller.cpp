@@ -28,6 +28,10 @@ WheeledController::~WheeledController() {}
 
 void WheeledController::onUserInput(UserInput& ui) {
     for (const KeyBinding& b : keyBindings) {
-        if (ui.keyDown(b.key)) driveWheels(wheeled, b.rightSign, b.leftSign, RobotSettings::wheelDriveTorque);
+        if (ui.keyDown(b.key)) {
+            const float torque =
+                b.rightSign == b.leftSign ? RobotSettings::wheelDriveTorque : RobotSettings::wheelTurnTorque;
+            driveWheels(wheeled, b.rightSign, b.leftSign, torque);
+        }
     }
 }

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "G3D/Plane.h"
-#include "G3D/Shape.h"
+#include "common/gameframe.h"
 #include "G3D/debugAssert.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
@@ -21,12 +20,7 @@ namespace {
 
 void humanoidsUnderLevitation(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    World::destroyInstance();
-    World* world = World::instance();
-    world->setGravity(Vector3(0, -9.8f, 0));
-    EntityRef ground = new Entity("Ground", "root", false, false, true);
-    ground->addGeometry("root", new PlaneShape(Plane(Vector3(0, 1, 0), Vector3(0, 0, 0))), 1);
-    world->insertEntity(ground, CoordinateFrame());
+    World* world = benchframe::freshWorldOnGround();
 
     std::vector<std::unique_ptr<SegmentedHumanoidController>> controllers;
     for (int i = 0; i < count; ++i) {
@@ -35,16 +29,12 @@ void humanoidsUnderLevitation(benchmark::State& state) {
         controllers.emplace_back(new SegmentedHumanoidController(h));
     }
 
-    const double frameTime = 1.0 / 60.0;
     int64_t frames = 0;
     for (auto _ : state) {
-        world->simulate(frameTime / 2);
-        world->simulate(frameTime / 2);
-        for (auto& c : controllers) c->onSimulation(frameTime, frameTime, frameTime);
+        benchframe::gameFrame(world, controllers);
         ++frames;
     }
-    state.counters["simulated_s_per_wall_s"] =
-        benchmark::Counter(static_cast<double>(frames) * frameTime, benchmark::Counter::kIsRate);
+    benchframe::reportSimulatedRate(state, frames);
     controllers.clear();
     World::destroyInstance();
 }

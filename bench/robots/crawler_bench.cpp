@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "G3D/Plane.h"
-#include "G3D/Shape.h"
+#include "common/gameframe.h"
 #include "automatedcrawlercontroller.h"
 #include "crawlercharacter.h"
 #include "vosk/world.h"
@@ -21,12 +20,7 @@ namespace {
 
 void crawlersWalking(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    World::destroyInstance();
-    World* world = World::instance();
-    world->setGravity(Vector3(0, -9.8f, 0));
-    EntityRef ground = new Entity("Ground", "root", false, false, true);
-    ground->addGeometry("root", new PlaneShape(Plane(Vector3(0, 1, 0), Vector3(0, 0, 0))), 1);
-    world->insertEntity(ground, CoordinateFrame());
+    World* world = benchframe::freshWorldOnGround();
 
     // Side by side, 1.5 apart, walking forward and back in turns of 10 s
     // (about 9 units each way), so they stay on the 50-wide plane however
@@ -42,20 +36,16 @@ void crawlersWalking(benchmark::State& state) {
         controllers.back()->activate();
     }
 
-    const double frameTime = 1.0 / 60.0;
     int64_t frames = 0;
     for (auto _ : state) {
-        world->simulate(frameTime / 2);
-        world->simulate(frameTime / 2);
-        for (auto& c : controllers) c->onSimulation(frameTime, frameTime, frameTime);
+        benchframe::gameFrame(world, controllers);
         ++frames;
         if (frames % 600 == 0) {
             const float ahead = (frames / 600) % 2 == 0 ? 1000.0f : -1000.0f;
             for (auto& c : controllers) c->setTarget(Vector3(c->getTarget().x, 0, ahead));
         }
     }
-    state.counters["simulated_s_per_wall_s"] =
-        benchmark::Counter(static_cast<double>(frames) * frameTime, benchmark::Counter::kIsRate);
+    benchframe::reportSimulatedRate(state, frames);
     controllers.clear();
     World::destroyInstance();
 }

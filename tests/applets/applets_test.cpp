@@ -200,15 +200,34 @@ TEST_F(HumanoidApplet, HoldingOForTenFramesTurnsThroughPi) {
         h.step();
     }
     const CoordinateFrame end = tester->frame();
-    // Tolerance: Entity::setFrame compounds the float error of the frame it
-    // replaces (about 1e-3 after ten calls).
-    EXPECT_TRUE(sameRotation(Matrix3::fromAxisAngle(Vector3::unitY(), float(PI)) * start.rotation, end.rotation,
-                             2e-3f));
+    EXPECT_TRUE(sameRotation(Matrix3::fromAxisAngle(Vector3::unitY(), float(PI)) * start.rotation, end.rotation));
     EXPECT_LT((end.translation - start.translation).length(), 1e-4f);
 
     // Released: no more turning.
     h.input({});
     EXPECT_TRUE(sameRotation(end.rotation, tester->frame().rotation, 1e-6f));
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+}
+
+TEST_F(HumanoidApplet, HoldingOForSecondsKeepsARigidTurn) {
+    // Every part turns with the root: its frame relative to the root stays.
+    Array<CoordinateFrame> relative;
+    for (int i = 0; i < tester->parts.size(); ++i)
+        relative.append(tester->frame().inverse() * tester->parts[i]->frame());
+    const CoordinateFrame start = tester->frame();
+    for (int i = 0; i < 200; ++i) h.input({KEY_O});
+    // 200 turns of pi/10: ten whole turns.
+    EXPECT_TRUE(sameRotation(start.rotation, tester->frame().rotation, 1e-4f));
+    EXPECT_LT((start.translation - tester->frame().translation).length(), 1e-4f);
+    for (int i = 0; i < tester->parts.size(); ++i) {
+        const CoordinateFrame now = tester->frame().inverse() * tester->parts[i]->frame();
+        EXPECT_TRUE(sameRotation(relative[i].rotation, now.rotation, 1e-3f)) << tester->parts[i]->name();
+        EXPECT_LT((relative[i].translation - now.translation).length(), 1e-3f) << tester->parts[i]->name();
+    }
+    // And the simulation goes on from there.
+    h.input({F5});
+    for (int i = 0; i < 30; ++i) h.step();
+    EXPECT_TRUE(finite(tester->frame().translation));
     EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
 }
 

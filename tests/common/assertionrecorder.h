@@ -51,6 +51,15 @@ public:
         for (const RecordedAssertion& f : failures) out.push_back(f.expression);
         return out;
     }
+    // The message of each failure, or its expression where the message is the
+    // platform layer's default one (a plain debugAssert), in order.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const RecordedAssertion& f : failures) {
+            out.push_back(f.message == "Debug assertion failure" ? f.expression : f.message);
+        }
+        return out;
+    }
     // True when a recorded message is exactly message.
     bool sawMessage(const std::string& message) const {
         for (const RecordedAssertion& f : failures) {

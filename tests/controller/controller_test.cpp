@@ -5,6 +5,7 @@
 
 #include "G3D/debugAssert.h"
 #include "charactercontroller.h"
+#include "common/assertionrecorder.h"
 
 namespace {
 
@@ -152,15 +153,10 @@ TEST(ScheduledTasks, ControllerOwnsAndDeletesItsTasks) {
 }
 
 TEST(ScheduledTasks, NullTaskIsAnAssertionAndIgnored) {
-    std::vector<std::string> messages;
-    G3D::setAssertionHook([&](const char*, const std::string& m, const char*, int) {
-        messages.push_back(m);
-        return true;
-    });
+    testsupport::AssertionRecorder rec;
     TestController c;
     c.schedule(nullptr);
     c.step();
-    G3D::setAssertionHook(nullptr);
-    EXPECT_EQ(messages, std::vector<std::string>{"Cannot schedule a null task."});
+    EXPECT_EQ(rec.messages(), std::vector<std::string>{"Cannot schedule a null task."});
     EXPECT_EQ(c.waiting(), 0u);
 }

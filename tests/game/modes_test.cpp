@@ -249,6 +249,27 @@ TEST_F(Race, ResetKeyHeldPausesEveryFrame) {
     ui->endEvents();
 }
 
+TEST_F(Race, HoldingResetKeepsTheRobotAtTheStart) {
+    chooseWheeled(0);
+    UserInput* ui = g.game->userInput;
+    ui->beginEvents();
+    ui->pressKey(KEY_R);
+    ui->endEvents();
+    for (int i = 0; i < 120; ++i) {
+        race->onUserInput(ui);
+        g.step();
+        ui->beginEvents();
+        ui->endEvents();
+    }
+    const CoordinateFrame f = robot()->frame();
+    EXPECT_NEAR(-10, f.translation.x, 1e-3);
+    EXPECT_NEAR(1, f.translation.z, 1e-3);
+    const Matrix3 expected = Matrix3::fromAxisAngle(Vector3::unitY(), float(pi() / 2));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(expected[r][c], f.rotation[r][c], 1e-3) << r << c;
+    EXPECT_TRUE(g.game->paused());
+}
+
 TEST_F(Race, BestTimesAreSortedWithTiesInArrivalOrder) {
     const double times[] = {3.0, 1.0, 2.0, 1.0, 0.5, 9, 8, 7, 6, 5, 4};
     for (int i = 0; i < 11; ++i) race->addScore(times[i], "run" + std::to_string(i));
@@ -272,4 +293,13 @@ TEST_F(Race, ComputerRacerIsAimedJustPastTheFinishLine) {
     EXPECT_GT(cpu->target.x, 5.5f);
     EXPECT_NEAR(0, cpu->target.z, 1e-6);
     EXPECT_EQ(cpu->target, race->computerTarget());
+    // Aimed past the line, the computer finishes the run (which pauses).
+    g.frame({KEY_P});
+    int frames = 0;
+    while (race->scoreList.size() == 0 && frames < 60 * 60) {
+        g.step();
+        ++frames;
+    }
+    EXPECT_EQ(1, race->scoreList.size()) << "x = " << robot()->frame().translation.x;
+    EXPECT_TRUE(g.game->paused());
 }

@@ -18,6 +18,7 @@
 #include "G3D/RenderDevice.h"
 #include "G3D/Shader.h"
 #include "G3D/Texture.h"
+#include "common/assertionrecorder.h"
 #include "common/gltest.h"
 #include "font_fixture.h"
 #include "image_fixtures.h"
@@ -448,16 +449,11 @@ TEST_F(Drawing, ShaderSamplersReadScreenCopiesUpright) {
 }
 
 TEST_F(Drawing, BrokenShaderReportsNotOkAndBindsAsFixedFunction) {
-    std::vector<std::string> messages;
-    setAssertionHook([&](const char*, const std::string& m, const char*, int) {
-        messages.push_back(m);
-        return true;
-    });
+    testsupport::AssertionRecorder rec;
     ShaderRef s = Shader::fromStrings("vs", "", "broken", "void main(void) { this is not glsl }");
-    setAssertionHook(nullptr);
     EXPECT_FALSE(s->ok());
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_NE(std::string::npos, messages[0].find("broken"));
+    ASSERT_EQ(1u, rec.failures.size());
+    EXPECT_NE(std::string::npos, rec.failures[0].message.find("broken"));
     rd()->setShader(s);
     EXPECT_EQ(0, glInt(GL_CURRENT_PROGRAM));
 }
@@ -484,11 +480,7 @@ TEST_F(Drawing, IndexedTrianglesFromVARs) {
     EXPECT_FALSE(glOn(GL_VERTEX_ARRAY));
 
     // An index past the vertex array is an assertion and draws nothing.
-    std::vector<std::string> messages;
-    setAssertionHook([&](const char*, const std::string& m, const char*, int) {
-        messages.push_back(m);
-        return true;
-    });
+    testsupport::AssertionRecorder rec;
     Array<int> bad;
     bad.append(0, 2, 3);
     rd()->clear();
@@ -498,9 +490,8 @@ TEST_F(Drawing, IndexedTrianglesFromVARs) {
     rd()->sendIndices(RenderDevice::TRIANGLES, bad);
     rd()->endIndexedPrimitives();
     rd()->pop2D();
-    setAssertionHook(nullptr);
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ("Index outside the vertex array", messages[0]);
+    ASSERT_EQ(1u, rec.failures.size());
+    EXPECT_EQ("Index outside the vertex array", rec.failures[0].message);
     EXPECT_TRUE(gltest::pixelNear(rd(), 20, 20, Color3(0, 0, 0)));
 }
 

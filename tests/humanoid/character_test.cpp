@@ -14,6 +14,7 @@
 #include "G3D/Shape.h"
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
@@ -68,20 +69,16 @@ Vector3 bodyTorque(Entity* e, const std::string& part) {
 
 class CharacterTest : public ::testing::Test {
 protected:
-    std::vector<std::string> messages;
+    // Failed assertions of the test (the code goes on past them).
+    testsupport::AssertionRecorder asserts;
 
     void SetUp() override {
         World::destroyInstance();
-        setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
-            messages.push_back(message == "Debug assertion failure" ? expression : message);
-            return true;
-        });
         defaultBoneThickness = 0.8f;
         setHeadlessWindowSize(1024, 768);
     }
     void TearDown() override {
         World::destroyInstance();
-        setAssertionHook(nullptr);
     }
 
     static void step(int n, double dt = 1.0 / 120.0) {
@@ -108,9 +105,9 @@ protected:
 TEST_F(CharacterTest, JointKindFollowsTheChannels) {
     TestCharacter c("kinds", fixture("joints.asf"), false);
     // Read-time and build-time assertions of the file's odd bones.
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "bone->length > 0");
-    EXPECT_EQ(messages[1], "A sliding bone has no rotational channel.");
+    ASSERT_EQ(asserts.failures.size(), 2u);
+    EXPECT_EQ(asserts.texts()[0], "bone->length > 0");
+    EXPECT_EQ(asserts.texts()[1], "A sliding bone has no rotational channel.");
 
     struct Expected {
         const char* joint;
@@ -165,7 +162,7 @@ TEST_F(CharacterTest, JointKindFollowsTheChannels) {
     EXPECT_TRUE(c.hasPart("slideTurn"));
     EXPECT_EQ(c.joints.size(), 9);
     EXPECT_EQ(c.servos.size(), 9);
-    EXPECT_TRUE(messages.size() == 2u);
+    EXPECT_TRUE(asserts.failures.size() == 2u);
 
     // A bone of length 0 has no part; its child hangs from the nearest
     // ancestor with one, anchored at the summed offsets.
@@ -257,7 +254,7 @@ TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
 
 TEST_F(CharacterTest, ArcheryHumanoidHasTheControlledJoints) {
     HumanoidCharacterRef h = HumanoidCharacter::create("player", "mocap/archery.bvh", true, false);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     for (const char* j : {"PelvisLeftHip", "PelvisRightHip", "LeftHipLeftKnee", "RightHipRightKnee",
                           "PelvisLowerBack", "LowerBackChest", "Chestback3", "back3Neck", "NeckHead", "Headjoint7"}) {
         ASSERT_TRUE(h->servos.containsKey(j)) << j;

@@ -8,6 +8,7 @@
 #include <ode/ode.h>
 
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
 
@@ -39,17 +40,11 @@ Matrix3 rot(int axis, double degrees) {
 
 class HumanoidTest : public ::testing::Test {
 protected:
-    std::vector<std::string> messages;
+    // Failed assertions of the test (the code goes on past them).
+    testsupport::AssertionRecorder asserts;
 
-    void SetUp() override {
-        setAssertionHook([this](const char*, const std::string& message, const char*, int) {
-            messages.push_back(message);
-            return true;
-        });
-    }
     void TearDown() override {
         World::destroyInstance();
-        setAssertionHook(nullptr);
     }
 
     static void step(int count, double dt = 1.0 / 120.0) {
@@ -59,7 +54,7 @@ protected:
 
 TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
     HumanoidRef h = Humanoid::create("h", fixture("small.bvh"), true);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     EXPECT_EQ(h->skeletonName, fixture("small.bvh"));
     for (const char* p : {"root", "Hips", "Spine", "Leg", "Foot"}) EXPECT_TRUE(h->hasPart(p)) << p;
     EXPECT_EQ(h->parts.size(), 5);
@@ -210,7 +205,7 @@ TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {
     EXPECT_EQ(m->skeletonName, h->skeletonName);
     EXPECT_DOUBLE_EQ(m->frameTime, 0.25);
     h->setMotion(m, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     // 30 steps of 1/120 s make one frame of 0.25 s; after the last frame the
     // motion wraps to the first.
     struct Check {
@@ -252,15 +247,15 @@ TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
     foreign->skeletonName = "another";
     foreign->frames.append(Humanoid::Pose());
     h->setMotion(foreign, 0);
-    ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], "ERROR: No frame -1 exists for motion " + fixture("small.bvh"));
-    EXPECT_EQ(messages[1], "ERROR: No frame 3 exists for motion " + fixture("small.bvh"));
-    EXPECT_EQ(messages[2], "ERROR: Motion foreign is incompatible with skeleton " + fixture("small.bvh"));
+    ASSERT_EQ(asserts.failures.size(), 3u);
+    EXPECT_EQ(asserts.messages()[0], "ERROR: No frame -1 exists for motion " + fixture("small.bvh"));
+    EXPECT_EQ(asserts.messages()[1], "ERROR: No frame 3 exists for motion " + fixture("small.bvh"));
+    EXPECT_EQ(asserts.messages()[2], "ERROR: Motion foreign is incompatible with skeleton " + fixture("small.bvh"));
     EXPECT_EQ(h->currentMotion, m);
     EXPECT_EQ(h->currentFrame, 1);
     // An unknown ending gives no motion.
     EXPECT_TRUE(h->loadMotion("walk.txt").isNull());
-    EXPECT_EQ(messages.back(), "ERROR: File walk.txt is of an unsupported type");
+    EXPECT_EQ(asserts.messages().back(), "ERROR: File walk.txt is of an unsupported type");
     h->setMotion(nullptr, 0);
     EXPECT_TRUE(h->currentMotion.isNull());
     EXPECT_EQ(h->currentFrame, -1);
@@ -297,7 +292,7 @@ TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
     h->currentMotion = one;
     step(5);
     EXPECT_EQ(h->currentFrame, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     World::instance()->removeEntity(h);
     step(1);
 }
@@ -360,7 +355,7 @@ TEST_F(HumanoidTest, TesterPlaysItsOwnBVHMotion) {
     EXPECT_EQ(m->frames.size(), 40);
     h->setMotion(m, 0);
     step(240);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     for (int i = 0; i < h->parts.size(); ++i) {
         EXPECT_TRUE(h->parts[i]->frame().translation.isFinite()) << h->parts[i]->name();
     }

@@ -9,6 +9,7 @@
 
 #include "G3D/TextInput.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "vosk/humanoid_skeleton.h"
 
 using namespace G3D;
@@ -66,19 +67,7 @@ Matrix3 rot(int axis, double degrees) {
 // Records every failed assertion and lets the code go on.
 class ReaderTest : public ::testing::Test {
 protected:
-    struct Failure {
-        std::string expression;
-        std::string message;
-    };
-    std::vector<Failure> failures;
-
-    void SetUp() override {
-        setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
-            failures.push_back(Failure{expression, message});
-            return true;
-        });
-    }
-    void TearDown() override { setAssertionHook(nullptr); }
+    testsupport::AssertionRecorder asserts;
 
     SkeletonDescription asf(const std::string& text, bool allowSlide = false) {
         return readASFSkeleton(SkeletonSource::string("test.asf", text), allowSlide);
@@ -105,7 +94,7 @@ std::string cutBeforeLast(const std::string& text, const std::string& marker) {
 
 TEST_F(ReaderTest, ASFFixtureReadsBlocksUnitsBonesAndHierarchy) {
     const SkeletonDescription d = readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false);
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     EXPECT_EQ(d.name, "TestFigure");
     const int order[] = {3, 4, 5, 0, 1, 2};
     ASSERT_EQ(d.rootOrder.size(), 6);
@@ -174,7 +163,7 @@ TEST_F(ReaderTest, ASFRootOrderDecidesTheOrientationProduct) {
         const SkeletonDescription d = asf(replaced(base, "TX TY TZ RX RY RZ", c.order));
         expectNear(d.rootFrame.rotation, c.expected);
     }
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(ReaderTest, ASFAngleUnitOtherThanDegLeavesRadians) {
@@ -196,7 +185,7 @@ TEST_F(ReaderTest, CommentsHashAndBlockKeptSlashSlashIsNoComment) {
     EXPECT_FLOAT_EQ(bone(d, "rhipjoint").length, 0.5f);
     d = asf(replaced(base, "length 7.5", "length /* 99 */ 7.5"));
     EXPECT_FLOAT_EQ(bone(d, "rhipjoint").length, 0.5f);
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(ReaderTest, ASFSpecAssertionsReportAndReadingGoesOn) {
@@ -205,11 +194,11 @@ TEST_F(ReaderTest, ASFSpecAssertionsReportAndReadingGoesOn) {
     const SkeletonDescription d = asf(replaced(
         replaced(replaced(base, "dof rx\n", "dof tx\n"), "id 3", "id 3\n     colour name rhipjoint"),
         "length 3\n", "length 0\n"));
-    ASSERT_EQ(failures.size(), 3u);
-    EXPECT_EQ(failures[0].message, "Unknown symbol: 'colour'");
-    EXPECT_EQ(failures[1].expression, "bone->length > 0");
-    EXPECT_EQ(failures[2].expression, "t.string()[0] == 'r'");
-    EXPECT_EQ(failures[2].message, "Humanoid only support rotations joints");
+    ASSERT_EQ(asserts.failures.size(), 3u);
+    EXPECT_EQ(asserts.failures[0].message, "Unknown symbol: 'colour'");
+    EXPECT_EQ(asserts.failures[1].expression, "bone->length > 0");
+    EXPECT_EQ(asserts.failures[2].expression, "t.string()[0] == 'r'");
+    EXPECT_EQ(asserts.failures[2].message, "Humanoid only support rotations joints");
     // After the ignored assertion the translation is read as that axis.
     EXPECT_EQ(bone(d, "lowerback").order.size(), 1);
 }
@@ -232,12 +221,12 @@ TEST_F(ReaderTest, ASFSlidingChannelOnlyWhenAllowed) {
     EXPECT_NEAR(bone(mixed, "lowerback").limit.hi.x, 45 * DEG, 1e-6);
     // The root order takes L as the slide.
     EXPECT_EQ(asf(replaced(base, "TX TY TZ RX RY RZ", "TX L"), true).rootOrder.last(), CHANNEL_SLIDE);
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     // Without the slide "l" ends the dof list: it is an unknown key, and the
     // limits then find no free axis.
     EXPECT_THROW(asf(sliding, false), SkeletonFileError);
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].message, "Unknown symbol: 'l'");
+    ASSERT_EQ(asserts.failures.size(), 1u);
+    EXPECT_EQ(asserts.failures[0].message, "Unknown symbol: 'l'");
 }
 
 TEST_F(ReaderTest, MalformedASFIsRefusedWithFileAndLine) {
@@ -291,7 +280,7 @@ TEST_F(ReaderTest, MissingFileThrows) {
 TEST_F(ReaderTest, BVHFixtureGivesIdsChannelsOffsetsAndLengths) {
     const std::string name = fixturePath("small.bvh");
     const SkeletonDescription d = readBVHSkeleton(SkeletonSource::file(name));
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     EXPECT_EQ(d.name, name);
     expectNear(d.rootFrame.translation, Vector3(0, 0.5f, 0));
     const int rootOrder[] = {3, 4, 5, 2, 0, 1};
@@ -354,10 +343,10 @@ TEST_F(ReaderTest, BVHChannelWordsMapToCodes) {
         ASSERT_EQ(spine.order.size(), static_cast<int>(c.codes.size()));
         for (size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(spine.order[static_cast<int>(i)], c.codes[i]);
     }
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     bvh(replaced(base, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation"));
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures[0].message, "Unknown symbol: 'Wrotation'");
+    ASSERT_EQ(asserts.failures.size(), 1u);
+    EXPECT_EQ(asserts.failures[0].message, "Unknown symbol: 'Wrotation'");
 }
 
 TEST_F(ReaderTest, MalformedBVHIsRefused) {
@@ -405,7 +394,7 @@ TEST_F(ReaderTest, AMCReadsDegreesRootTranslationAndBoneAxes) {
     const SkeletonDescription d = readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false);
     const MotionChannels channels = MotionChannels::fromSkeleton(d);
     const MotionData m = readAMCMotion(SkeletonSource::file(fixturePath("small.amc")), channels);
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     EXPECT_DOUBLE_EQ(m.frameTime, 1.0 / 30.0);
     ASSERT_EQ(m.frames.size(), 2);
     const SkeletonPose& p = m.frames[0];
@@ -474,7 +463,7 @@ TEST_F(ReaderTest, BVHMotionComposesChannelsInFileOrder) {
     const SkeletonDescription d = readBVHSkeleton(SkeletonSource::file(fixturePath("small.bvh")));
     const MotionData m =
         readBVHMotion(SkeletonSource::file(fixturePath("small.bvh")), MotionChannels::fromSkeleton(d));
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     EXPECT_DOUBLE_EQ(m.frameTime, 0.25);
     ASSERT_EQ(m.frames.size(), 3);
     // BVH root positions are taken unchanged.
@@ -528,7 +517,7 @@ TEST_F(ReaderTest, MalformedBVHMotionIsRefused) {
 TEST_F(ReaderTest, GameSkeletonFileHasTheControlledJoints) {
     const SkeletonDescription d = readBVHSkeleton(SkeletonSource::string(
         "archery.bvh", fixtureText("../../../data/files/mocap/archery.bvh")));
-    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(asserts.failures.empty());
     ASSERT_EQ(d.bones.size(), 27);
     int channels = d.rootOrder.size();
     for (int i = 0; i < d.bones.size(); ++i) channels += d.bones[i].order.size();

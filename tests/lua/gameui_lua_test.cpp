@@ -8,12 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "G3D/GApp.h"
 #include "G3D/GImage.h"
 #include "G3D/TextureFormat.h"
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
 #include "ui/gameui.h"
 #include "ui/gameui_lua.h"
+#include "vosk/vapp.h"
 
 using namespace G3D;
 
@@ -49,7 +51,7 @@ protected:
     // Runs the script and returns what it wrote to stderr.
     std::string run(const std::string& file) {
         ::testing::internal::CaptureStderr();
-        GameUIScript::run(ui, file);
+        ui.runScript(file);
         return ::testing::internal::GetCapturedStderr();
     }
 
@@ -180,7 +182,7 @@ TEST_F(Script, ErrorsStopTheScriptAndKeepEarlierItems) {
         GameUI menu(nullptr);
         std::string file = write(c.script, std::string(c.name) + "_menu.lua");
         ::testing::internal::CaptureStderr();
-        GameUIScript::run(menu, file);
+        menu.runScript(file);
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(std::string::npos, err.find(c.message)) << c.name << ": " << err;
         EXPECT_EQ(c.items, menu.numItems()) << c.name;
@@ -199,19 +201,19 @@ TEST_F(Script, UnloadableImageOrFontThrowsLikeTheLoader) {
     // what the script added before stays.
     write("AddBackground(G_UI, '$D/rgb.png')\nAddSprite(G_UI, '$D/none.png', 0, 0, 1, 1)\n"
           "AddBackground(G_UI, '$D/rgb.png')\n");
-    EXPECT_ANY_THROW(GameUIScript::run(ui, path("menu.lua")));
+    EXPECT_ANY_THROW(ui.runScript(path("menu.lua")));
     EXPECT_EQ(1, ui.numItems());
 
     GameUI fonts(nullptr);
     write("AddText(G_UI, {font = 'no-such-font.fnt'})\n", "font.lua");
-    EXPECT_ANY_THROW(GameUIScript::run(fonts, path("font.lua")));
+    EXPECT_ANY_THROW(fonts.runScript(path("font.lua")));
     EXPECT_EQ(0, fonts.numItems());
 
     // A corrupt image: the decoder's error.
     std::ofstream(path("bad.png")) << "not a png";
     GameUI bad(nullptr);
     write("AddButton(G_UI, 0, 0, 1, 1, '$D/rgb.png', '$D/rgb.png', '$D/bad.png')\n", "bad.lua");
-    EXPECT_THROW(GameUIScript::run(bad, path("bad.lua")), GImage::Error);
+    EXPECT_THROW(bad.runScript(path("bad.lua")), GImage::Error);
     EXPECT_EQ(0, bad.numItems());
 }
 
@@ -223,11 +225,48 @@ TEST_F(Script, ListingOverloadNamesEveryItem) {
     Array<int> ids;
     ids.append(-7);
     ::testing::internal::CaptureStderr();
-    GameUIScript::run(ui, path("menu.lua"), ids);
+    ui.runScript(path("menu.lua"), ids);
     EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
     ASSERT_EQ(6, ids.size());
     EXPECT_EQ(-7, ids[0]);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(i, ids[i + 1]);
+}
+
+TEST_F(Script, FontsComeFromTheRunningApplicationsDataFolder) {
+    // A font that only the data folder holds.
+    std::ofstream(path("menu.fnt"), std::ios::binary) << readWholeFile("console-small.fnt");
+    GApp::Settings settings;
+    settings.headless = true;
+    settings.writeLicenseFile = false;
+    settings.dataDir = dir + "/";
+    write("AddText(G_UI, {font = 'menu.fnt', text = 'x'})\n");
+
+    // The application the runner holds.
+    vosk::VApp running(settings);
+    vosk::appRunner.app = &running;
+    EXPECT_EQ("", run(path("menu.lua")));
+    vosk::appRunner.app = nullptr;
+    EXPECT_EQ(1, ui.numItems());
+
+    // Choice: with none running, the menu's own application.
+    GApp own(settings);
+    GameUI menu(&own);
+    ::testing::internal::CaptureStderr();
+    menu.runScript(path("menu.lua"));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(1, menu.numItems());
+
+    // With neither, the name is taken in the working folder, which lacks it.
+    GameUI bare(nullptr);
+    EXPECT_ANY_THROW(bare.runScript(path("menu.lua")));
+    EXPECT_EQ(0, bare.numItems());
+}
+
+TEST_F(Script, ConstructorRunsTheScript) {
+    write("AddBackground(G_UI, '$D/rgb.png')\nAddSprite(G_UI, '$D/rgb.png', 0, 0, 2, 2)\n");
+    GameUI menu(nullptr, path("menu.lua"));
+    EXPECT_EQ(2, menu.numItems());
+    EXPECT_TRUE(menu.sprites.containsKey(1));
 }
 
 TEST_F(Script, ScriptedButtonsAreClickedLikeCodedOnes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/gltest.h"
+#include "common/quadmodel.h"
 #include "G3D/GCamera.h"
 #include "G3D/GImage.h"
 #include "G3D/GLight.h"
@@ -22,23 +23,7 @@ namespace {
 const int CX = gltest::WINDOW_WIDTH / 2;
 const int CY = gltest::WINDOW_HEIGHT / 2;
 
-// A 2 x 2 quad in the x-y plane facing +z, one list with material.
-ArticulatedModelRef quad(const SuperShader::Material& material, bool twoSided = false) {
-    ArticulatedModelRef m = ArticulatedModel::createEmpty();
-    m->name = "quad";
-    ArticulatedModel::Part& p = m->partArray.next();
-    p.name = "root";
-    p.geometry.vertexArray.append(Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(1, 1, 0), Vector3(-1, 1, 0));
-    p.texCoordArray.append(Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1));
-    ArticulatedModel::Part::TriList& l = p.triListArray.next();
-    l.indexArray.append(0, 1, 2);
-    l.indexArray.append(0, 2, 3);
-    l.material = material;
-    l.twoSided = twoSided;
-    l.computeBounds(p);
-    m->updateAll();
-    return m;
-}
+using testsupport::quadModel;
 
 SuperShader::Material blackMaterial() {
     SuperShader::Material m;
@@ -86,7 +71,7 @@ protected:
 TEST_F(ModelDrawing, EmissionAloneIsDrawnUnlit) {
     SuperShader::Material m = blackMaterial();
     m.emit = Color3(0, 0.5f, 0);
-    draw(quad(m), frontLight());
+    draw(quadModel(m), frontLight());
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0.5f, 0)));
     // Outside the quad nothing is drawn.
     EXPECT_TRUE(gltest::pixelNear(rd(), 2, 2, Color3(0, 0, 0)));
@@ -98,7 +83,7 @@ TEST_F(ModelDrawing, DiffuseIsLitByTheLightsAndTheAmbient) {
     LightingRef lighting = frontLight(Color3(0.5f, 0, 0));
     lighting->ambientTop = Color3(0, 0.25f, 0);
     lighting->ambientBottom = Color3(0, 0.25f, 0);
-    draw(quad(m), lighting);
+    draw(quadModel(m), lighting);
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.25f, 0)));
 }
 
@@ -106,7 +91,7 @@ TEST_F(ModelDrawing, EmissionAndDiffusePassesAdd) {
     SuperShader::Material m = blackMaterial();
     m.emit = Color3(0, 0, 0.5f);
     m.diffuse = Color3(0.5f, 0, 0);
-    draw(quad(m), frontLight());
+    draw(quadModel(m), frontLight());
     // The lit pass over the same triangles passes the depth test and adds.
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0, 0.5f)));
 }
@@ -115,7 +100,7 @@ TEST_F(ModelDrawing, SpecularAddsAHighlight) {
     SuperShader::Material m = blackMaterial();
     m.specular = Color3(1, 1, 1);
     m.specularExponent = Color3(10, 10, 10);
-    draw(quad(m), frontLight(Color3(0.6f, 0.6f, 0.6f)));
+    draw(quadModel(m), frontLight(Color3(0.6f, 0.6f, 0.6f)));
     // Light and viewer both along +z: the half vector is the normal.
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.6f, 0.6f, 0.6f), 0.05f));
 }
@@ -126,7 +111,7 @@ TEST_F(ModelDrawing, EmitDiffuseAndSpecularTogether) {
     m.diffuse = Color3(0, 0.5f, 0);
     m.specular = Color3(0, 0, 0.25f);
     m.specularExponent = Color3(10, 10, 10);
-    draw(quad(m), frontLight());
+    draw(quadModel(m), frontLight());
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.25f, 0.5f, 0.25f), 0.05f));
 }
 
@@ -134,7 +119,7 @@ TEST_F(ModelDrawing, TransparentListFiltersWhatIsBehind) {
     clearTo(Color3(1, 0.5f, 1));
     SuperShader::Material m = blackMaterial();
     m.transmit = Color3(0.5f, 0.5f, 0.5f);
-    draw(quad(m), frontLight());
+    draw(quadModel(m), frontLight());
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.25f, 0.5f)));
 }
 
@@ -143,7 +128,7 @@ TEST_F(ModelDrawing, TransparentListAddsItsLitTerms) {
     SuperShader::Material m = blackMaterial();
     m.transmit = Color3(0.5f, 0.5f, 0.5f);
     m.emit = Color3(0.25f, 0, 0);
-    draw(quad(m, true), frontLight());
+    draw(quadModel(m, true), frontLight());
     // Two-sided: the first pass draws back faces only, which this quad does
     // not show; the second filters (0.5 x 0.5) and adds the emission.
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.25f, 0.25f)));
@@ -151,7 +136,7 @@ TEST_F(ModelDrawing, TransparentListAddsItsLitTerms) {
 
 TEST_F(ModelDrawing, AllBlackMaterialStillCoversTheBackground) {
     clearTo(Color3(1, 1, 1));
-    draw(quad(blackMaterial()), frontLight());
+    draw(quadModel(blackMaterial()), frontLight());
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 0)));
 }
 
@@ -164,7 +149,7 @@ TEST_F(ModelDrawing, ReflectionUsesTheEnvironmentMap) {
     lighting->environmentMapColor = Color3(0, 0, 0.5f);
     SuperShader::Material m = blackMaterial();
     m.reflect = Color3(1, 1, 1);
-    draw(quad(m), lighting);
+    draw(quadModel(m), lighting);
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 0.5f)));
 }
 
@@ -173,8 +158,8 @@ TEST_F(ModelDrawing, DrawingLeavesTheDeviceStateAsItFoundIt) {
     m.emit = Color3(0.1f, 0.1f, 0.1f);
     m.transmit = Color3(0.2f, 0.2f, 0.2f);
     const int depth = rd()->stateStackDepth();
-    draw(quad(m, true), frontLight());
-    draw(quad(SuperShader::Material()), frontLight());
+    draw(quadModel(m, true), frontLight());
+    draw(quadModel(SuperShader::Material()), frontLight());
     EXPECT_EQ(rd()->stateStackDepth(), depth);
     RenderDevice::BlendFunc src, dst;
     RenderDevice::BlendEq eq;
@@ -192,7 +177,7 @@ TEST_F(ModelDrawing, PlainRenderAndWireframeUseTheDiffuse) {
     SuperShader::Material m = blackMaterial();
     m.diffuse = Color3(0, 0.5f, 0.5f);
     Array<PosedModelRef> posed;
-    quad(m)->pose(posed);
+    quadModel(m)->pose(posed);
     posed[0]->render(rd());  // lighting off: the colour as is
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0.5f, 0.5f)));
 
@@ -219,7 +204,7 @@ TEST_F(ModelDrawing, OnlyTheFirstSevenLightsAreUsed) {
     for (int i = 1; i < 7; ++i) lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), Color3::black()));
     // The eighth light would turn the quad red.
     lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), Color3(1, 0, 0)));
-    draw(quad(m), lighting);
+    draw(quadModel(m), lighting);
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0.25f, 0)));
 }
 
@@ -231,7 +216,7 @@ TEST_F(ModelDrawing, AmbientFromBelowLightsDownwardFaces) {
     rd()->setProjectionAndCameraMatrix(camera);
     SuperShader::Material m = blackMaterial();
     m.diffuse = Color3(1, 1, 1);
-    ArticulatedModelRef model = quad(m);
+    ArticulatedModelRef model = quadModel(m);
     model->partArray[0].cframe = CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitX(), float(G3D::pi() / 2)),
                                                  Vector3::zero());
     LightingRef lighting = Lighting::create();

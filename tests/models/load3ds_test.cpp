@@ -34,27 +34,11 @@ void nodeHeader(ChunkWriter& w, const std::string& name, uint16_t hierarchy) {
     w.begin(0xB010).str(name).u16(0).u16(0).u16(hierarchy).end();
 }
 
-// A triangle mesh object: vertices (file axes), faces and optional groups.
+// A triangle mesh object: vertices (file axes), faces (flags 7) and optional groups.
 void meshObject(ChunkWriter& w, const std::string& name, const std::vector<Vector3>& vertices,
                 const std::vector<int>& faces,
                 const std::vector<std::pair<std::string, std::vector<int>>>& groups = {}) {
-    w.begin(0x4000).str(name);
-    w.begin(0x4100);
-    w.begin(0x4110).u16(uint16_t(vertices.size()));
-    for (const Vector3& v : vertices) w.vec(v.x, v.y, v.z);
-    w.end();
-    w.begin(0x4120).u16(uint16_t(faces.size() / 3));
-    for (size_t i = 0; i < faces.size(); i += 3) {
-        w.u16(uint16_t(faces[i])).u16(uint16_t(faces[i + 1])).u16(uint16_t(faces[i + 2])).u16(7);
-    }
-    for (const auto& g : groups) {
-        w.begin(0x4130).str(g.first).u16(uint16_t(g.second.size()));
-        for (int f : g.second) w.u16(uint16_t(f));
-        w.end();
-    }
-    w.end();  // face list
-    w.end();  // mesh
-    w.end();  // object
+    modeltest::writeMeshObject(w, name, vertices, faces, groups, 7);
 }
 
 bool read(Load3DS& load, const ChunkWriter& w) {

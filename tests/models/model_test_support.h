@@ -8,9 +8,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "G3D/Log.h"
+#include "G3D/Vector3.h"
 #include "common/assertionrecorder.h"
 
 namespace modeltest {
@@ -101,5 +103,31 @@ private:
     std::vector<uint8_t> m_bytes;
     std::vector<size_t> m_open;
 };
+
+// Writes a whole triangle mesh object: vertices (file axes), faces (three
+// indices each, every face with the flags faceFlags) and optional named
+// groups of face numbers.
+inline void writeMeshObject(ChunkWriter& w, const std::string& name, const std::vector<G3D::Vector3>& vertices,
+                            const std::vector<int>& faces,
+                            const std::vector<std::pair<std::string, std::vector<int>>>& groups,
+                            uint16_t faceFlags) {
+    w.begin(0x4000).str(name);
+    w.begin(0x4100);
+    w.begin(0x4110).u16(uint16_t(vertices.size()));
+    for (const G3D::Vector3& v : vertices) w.vec(v.x, v.y, v.z);
+    w.end();
+    w.begin(0x4120).u16(uint16_t(faces.size() / 3));
+    for (size_t i = 0; i + 2 < faces.size(); i += 3) {
+        w.u16(uint16_t(faces[i])).u16(uint16_t(faces[i + 1])).u16(uint16_t(faces[i + 2])).u16(faceFlags);
+    }
+    for (const auto& g : groups) {
+        w.begin(0x4130).str(g.first).u16(uint16_t(g.second.size()));
+        for (int f : g.second) w.u16(uint16_t(f));
+        w.end();
+    }
+    w.end();  // face list
+    w.end();  // mesh
+    w.end();  // object
+}
 
 }  // namespace modeltest

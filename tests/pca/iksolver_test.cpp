@@ -8,6 +8,7 @@
 #include "G3D/Shape.h"
 #include "G3D/Sphere.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "asfcharacter.h"
 #include "iksolver.h"
 #include "vosk/world.h"
@@ -43,15 +44,12 @@ public:
 
 class IKSolverTest : public ::testing::Test {
 protected:
-    std::vector<std::string> messages;
+    // Failed assertions of the test (the code goes on past them).
+    testsupport::AssertionRecorder asserts;
     ReferenceCountedPointer<ASFCharacter> arm;
 
     void SetUp() override {
         World::destroyInstance();
-        setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
-            messages.push_back(message == "Debug assertion failure" ? expression : message);
-            return true;
-        });
         defaultBoneThickness = 0.05f;
         World::instance()->setGravity(Vector3(0, 0, 0));
         arm = new Arm();
@@ -60,7 +58,6 @@ protected:
     void TearDown() override {
         World::destroyInstance();
         arm = nullptr;
-        setAssertionHook(nullptr);
         defaultBoneThickness = 0.8f;
     }
 
@@ -165,7 +162,7 @@ TEST_F(IKSolverTest, BothMethodsMoveTheEstimatedEffectorTowardsTheTarget) {
             EXPECT_EQ(goals[ik.chain[0]], Vector3(0, 0, 0));
         }
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(IKSolverTest, ServosCarryTheArmTowardsTheTarget) {
@@ -186,12 +183,12 @@ TEST_F(IKSolverTest, OneJointChainKeepsItsAngles) {
     EXPECT_EQ(goalOf(arm.pointer(), "LowerHand"), Vector3(0, 0, 0));
     ik.solveCCD();
     EXPECT_EQ(goalOf(arm.pointer(), "LowerHand"), Vector3(0, 0, 0));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(IKSolverTest, UnknownJointNamesAssertAndAreLeftOut) {
     IKSolver ik(arm, "LowerHand", {"LowerHand", "nowhere", "BaseUpper"}, 0);
-    ASSERT_FALSE(messages.empty());
+    ASSERT_FALSE(asserts.failures.empty());
     EXPECT_EQ(ik.chain.size(), 2u);
 }
 

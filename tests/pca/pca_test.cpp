@@ -12,6 +12,7 @@
 #include "G3D/TextInput.h"
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "gamewindow.h"
 #include "pcacontroller.h"
 #include "vosk/humanoid.h"
@@ -62,18 +63,14 @@ void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-5f) {
 
 class PCAControllerTest : public ::testing::Test {
 protected:
-    std::vector<std::string> messages;
+    // Failed assertions of the test (the code goes on past them).
+    testsupport::AssertionRecorder asserts;
 
     void SetUp() override {
-        setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
-            messages.push_back(message == "Debug assertion failure" ? expression : message);
-            return true;
-        });
         setHeadlessWindowSize(1024, 768);
     }
     void TearDown() override {
         vosk::World::destroyInstance();
-        setAssertionHook(nullptr);
         setHeadlessWindowSize(1024, 768);
     }
 
@@ -163,7 +160,7 @@ TEST_F(PCAControllerTest, InstalledFilesProjectEveryFrameOntoTheTwoChannels) {
     EXPECT_LT(pca.minX, pca.maxX);
     EXPECT_LT(pca.minY, pca.maxY);
     EXPECT_EQ(pca.motionFile, "mocap/run5/newMotion.bvh");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(PCAControllerTest, ReconstructedRowIsTheMeanPlusScaledComponents) {
@@ -248,7 +245,7 @@ TEST_F(PCAControllerTest, RowBecomesRootFrameAndBoneRotationsInChannelOrder) {
     expectNear(pose.rotations["LeftHip"], rot(2, -15) * rot(0, 40) * rot(1, 5));
     expectNear(pose.rotations["LeftKnee"], Matrix3::identity());
     expectNear(pose.rotations["joint14"], Matrix3::identity());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(PCAControllerTest, SkeletonsThatDoNotFitTheRowAssert) {
@@ -259,26 +256,26 @@ TEST_F(PCAControllerTest, SkeletonsThatDoNotFitTheRowAssert) {
     Matrix<double> row(1, 84);
     for (int j = 0; j < 84; ++j) row[0][j] = 10;
     Humanoid::Pose pose = pca.frameToPose(row);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "The skeleton has 9 channels; the pose row has 84.");
+    ASSERT_EQ(asserts.failures.size(), 1u);
+    EXPECT_EQ(asserts.texts()[0], "The skeleton has 9 channels; the pose row has 84.");
     expectNear(pose.rotations["Spine"], rot(2, 10) * rot(0, 10) * rot(1, 10));
     expectNear(pose.rotations["Still"], Matrix3::identity());
 
     // An unknown channel code consumes its value; a missing id is skipped.
-    messages.clear();
+    asserts.clear();
     h->idTable[2]->order[1] = 6;
     row[0][6] = 1;
     row[0][7] = 2;
     row[0][8] = 3;
     pose = pca.frameToPose(row);
-    EXPECT_EQ(messages.back(), "ERROR: Invalid degree of freedom in BVH file");
+    EXPECT_EQ(asserts.texts().back(), "ERROR: Invalid degree of freedom in BVH file");
     expectNear(pose.rotations["Spine"], rot(2, 1) * rot(1, 3));
 
-    messages.clear();
+    asserts.clear();
     h->idTable.remove(2);  // ids 1 and 3 are left: ids 0 to 2 are visited
     pose = pca.frameToPose(row);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], "_character->idTable.containsKey(id)");
+    ASSERT_EQ(asserts.failures.size(), 2u);
+    EXPECT_EQ(asserts.texts()[1], "_character->idTable.containsKey(id)");
     EXPECT_TRUE(pose.rotations.containsKey("Hips"));
     EXPECT_FALSE(pose.rotations.containsKey("Spine"));
     EXPECT_FALSE(pose.rotations.containsKey("Still"));
@@ -321,7 +318,7 @@ TEST_F(PCAControllerTest, MotionFileIsPlayedFromItsFirstFrame) {
     ASSERT_FALSE(h->currentMotion.isNull());
     EXPECT_EQ(h->currentMotion->frames.size(), 24);
     EXPECT_EQ(h->currentFrame, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(PCAControllerTest, ReloadReplacesBothFilesOrNothing) {

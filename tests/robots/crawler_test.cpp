@@ -80,25 +80,14 @@ TEST_F(Crawler, TheBodyIsDrawnWhereItCollides) {
 
 TEST_F(Crawler, OnlyItsOwnLegsPassThroughEachOther) {
     CrawlerCharacterRef other = CrawlerCharacter::create("other");
-    struct Case {
-        const char* part;
-        vosk::Entity* otherEntity;
-        const char* otherPart;
-        bool vetoed;
-    } cases[] = {
+    robottest::expectVetoes(*crawler, {
         {"lowerFrontLeftLeg", crawler.pointer(), "upperBackLeftLeg", true},
         {"upperBackLeftLeg", crawler.pointer(), "lowerFrontLeftLeg", true},
         {"body", crawler.pointer(), "lowerBackRightLeg", false},
         {"lowerBackRightLeg", crawler.pointer(), "body", false},
         {"lowerFrontLeftLeg", other.pointer(), "lowerFrontLeftLeg", false},
         {"lowerFrontLeftLeg", other.pointer(), "body", false},
-    };
-    for (const Case& c : cases) {
-        bool f[4] = {false, false, false, false};
-        crawler->vetoContact(c.part, vosk::EntityRef(c.otherEntity), c.otherPart, Vector3::zero(), f[0], f[1],
-                             f[2], f[3]);
-        for (bool b : f) EXPECT_EQ(c.vetoed, b) << c.part << " / " << c.otherEntity->name() << "." << c.otherPart;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- leg actions

@@ -25,6 +25,25 @@ const double kFrame = 1.0 / 60.0;
 // Records failed assertions and developer traces while alive.
 class TraceRecorder : public testsupport::AssertionRecorder, public testsupport::TraceRecorder {};
 
+// A contact of robot's part with otherEntity's otherPart, and whether
+// vetoContact vetoes it.
+struct VetoCase {
+    const char* part;
+    vosk::Entity* otherEntity;
+    const char* otherPart;
+    bool vetoed;
+};
+
+// Expects each case's contact vetoed whole (all four flags) or not at all.
+inline void expectVetoes(vosk::Entity& robot, const std::vector<VetoCase>& cases) {
+    for (const VetoCase& c : cases) {
+        bool f[4] = {false, false, false, false};
+        robot.vetoContact(c.part, vosk::EntityRef(c.otherEntity), c.otherPart, G3D::Vector3::zero(), f[0], f[1],
+                          f[2], f[3]);
+        for (bool b : f) EXPECT_EQ(c.vetoed, b) << c.part << " / " << c.otherEntity->name() << "." << c.otherPart;
+    }
+}
+
 // A static plane through the origin facing +y.
 class Ground : public vosk::Entity {
 public:

@@ -23,7 +23,9 @@ using robottest::RobotWorldTest;
 
 namespace {
 
+// Per front wheel: equal torques drive, opposite torques turn.
 const float T = RobotSettings::wheelDriveTorque;
+const float U = RobotSettings::wheelTurnTorque;
 
 class Wheeled : public RobotWorldTest {
 protected:
@@ -97,22 +99,11 @@ TEST_F(Wheeled, TheBodyIsDrawnWhereItCollides) {
 
 TEST_F(Wheeled, OnlyItsOwnWheelsPassThroughEachOther) {
     WheeledCharacterRef other = WheeledCharacter::create("other");
-    struct Case {
-        const char* part;
-        vosk::Entity* otherEntity;
-        const char* otherPart;
-        bool vetoed;
-    } cases[] = {
+    robottest::expectVetoes(*robot, {
         {"leftFrontWheel", robot.pointer(), "backWheel", true},
         {"body", robot.pointer(), "backWheel", false},
         {"leftFrontWheel", other.pointer(), "leftFrontWheel", false},
-    };
-    for (const Case& c : cases) {
-        bool f[4] = {false, false, false, false};
-        robot->vetoContact(c.part, vosk::EntityRef(c.otherEntity), c.otherPart, Vector3::zero(), f[0], f[1], f[2],
-                           f[3]);
-        for (bool b : f) EXPECT_EQ(c.vetoed, b) << c.part << " / " << c.otherPart;
-    }
+    });
 }
 
 TEST_F(Wheeled, StandsOnThePlane) {
@@ -126,9 +117,9 @@ TEST_F(Wheeled, StandsOnThePlane) {
 TEST_F(Wheeled, HeldKeysAddTheirFrontWheelTorques) {
     struct Case {
         std::vector<int> keys;
-        float right, left;  // multiples of T x side
+        float right, left;  // torques along side
     } cases[] = {
-        {{'i'}, 1, 1}, {{'k'}, -1, -1}, {{'j'}, 1, -1}, {{'l'}, -1, 1}, {{'i', 'j'}, 2, 0}, {{'x'}, 0, 0},
+        {{'i'}, T, T}, {{'k'}, -T, -T}, {{'j'}, U, -U}, {{'l'}, -U, U}, {{'i', 'j'}, T + U, T - U}, {{'x'}, 0, 0},
     };
     place(CoordinateFrame(Matrix3::fromAxisAngle(Vector3(0, 1, 0), 0.5f), Vector3(0, 0.32f, 0)));
     WheeledController ctl(robot);
@@ -139,8 +130,8 @@ TEST_F(Wheeled, HeldKeysAddTheirFrontWheelTorques) {
         for (int k : c.keys) ui.pressKey(k);
         ui.endEvents();
         ctl.onUserInput(ui);
-        robottest::expectNear(c.right * T * side(), torque("rightFrontWheel"), 1e-2f, "right");
-        robottest::expectNear(c.left * T * side(), torque("leftFrontWheel"), 1e-2f, "left");
+        robottest::expectNear(c.right * side(), torque("rightFrontWheel"), 1e-2f, "right");
+        robottest::expectNear(c.left * side(), torque("leftFrontWheel"), 1e-2f, "left");
         robottest::expectNear(Vector3::zero(), torque("backWheel"), 0, "back");
     }
 }
@@ -176,6 +167,35 @@ TEST_F(Wheeled, DrivesForwardWithIAndTurnsLeftWithJ) {
     EXPECT_GT(heading().x, 0.2f);
 }
 
+// From the race's start frame with 'i' held the robot rolls on all three
+// wheels along its heading and covers the 15 units to the finish line: its
+// wheels neither brake nor spin out.
+TEST_F(Wheeled, HoldingIDrivesItStraightAcrossTheRace) {
+    place(CoordinateFrame(Matrix3::fromAxisAngle(Vector3(0, 1, 0), float(halfPi())), Vector3(-10, 1.2f, 0)));
+    WheeledController ctl(robot);
+    float lastX = robot->position().x;
+    int seconds = 0;
+    while (robot->position().x < 5 && seconds < 15) {
+        frames(60, &ctl, [](int f, UserInput& ui) {
+            if (f == 0) ui.pressKey('i');
+        });
+        ++seconds;
+        ASSERT_TRUE(robottest::allFinite(*robot));
+        const float x = robot->position().x;
+        // Once down on its wheels it never crawls.
+        if (seconds > 1) {
+            EXPECT_GT(x - lastX, 1.0f) << "second " << seconds;
+        }
+        lastX = x;
+        EXPECT_NEAR(0, robot->position().z, 0.5f) << "second " << seconds;
+        EXPECT_GT(heading().x, 0.99f) << "second " << seconds;
+        EXPECT_GT((robot->frame().rotation * Vector3(0, 1, 0)).y, 0.99f) << "second " << seconds;
+        EXPECT_LT(robot->partFrame("backWheel").translation.y, 0.35f) << "second " << seconds;
+    }
+    EXPECT_GE(robot->position().x, 5) << "after " << seconds << " s";
+    EXPECT_LE(seconds, 10);
+}
+
 TEST_F(Wheeled, TheComputerTracesEveryFrameAndPushesOnlyWhileActive) {
     place();
     AutomatedWheeledController ctl(robot);
@@ -188,7 +208,7 @@ TEST_F(Wheeled, TheComputerTracesEveryFrameAndPushesOnlyWhileActive) {
 
     ctl.activate();
     EXPECT_EQ(2, traceCount("direction: FORWARD\n"));
-    robottest::expectNear(3000 * side(), torque("rightFrontWheel"), 1e-2f);
+    robottest::expectNear(T * side(), torque("rightFrontWheel"), 1e-2f);
 
     // Each direction's trace and push; a target 0.4 away stops it.
     struct Case {
@@ -196,9 +216,9 @@ TEST_F(Wheeled, TheComputerTracesEveryFrameAndPushesOnlyWhileActive) {
         const char* trace;
         float right, left;
     } cases[] = {
-        {Vector3(0, 0, -5), "direction: BACKWARD\n", -1, -1},
-        {Vector3(5, 0, 0), "direction: CONTERCLOCKWISE\n", 1, -1},
-        {Vector3(-5, 0, 0), "direction: CLOCKWISE\n", -1, 1},
+        {Vector3(0, 0, -5), "direction: BACKWARD\n", -T, -T},
+        {Vector3(5, 0, 0), "direction: CONTERCLOCKWISE\n", U, -U},
+        {Vector3(-5, 0, 0), "direction: CLOCKWISE\n", -U, U},
         {Vector3(0, 0.3f, 0.4f), "direction: STOPPED\n", 0, 0},
     };
     for (const Case& c : cases) {
@@ -207,8 +227,8 @@ TEST_F(Wheeled, TheComputerTracesEveryFrameAndPushesOnlyWhileActive) {
         ctl.setTarget(robot->position() + c.target);
         ctl.onSimulation(0, 0, 0);
         EXPECT_EQ(std::vector<std::string>{c.trace}, rec.traces);
-        robottest::expectNear(c.right * 3000 * side(), torque("rightFrontWheel"), 1e-2f, c.trace);
-        robottest::expectNear(c.left * 3000 * side(), torque("leftFrontWheel"), 1e-2f, c.trace);
+        robottest::expectNear(c.right * side(), torque("rightFrontWheel"), 1e-2f, c.trace);
+        robottest::expectNear(c.left * side(), torque("leftFrontWheel"), 1e-2f, c.trace);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/quadmodel.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/articulatedmodel_pose.h"
 
@@ -33,25 +34,7 @@ const int CY = gltest::WINDOW_HEIGHT / 2;
 
 using testsupport::AssertionRecorder;
 
-// A (2 half) x (2 half) quad in the x-y plane facing +z, one list. Built
-// under the current profile, so PS20 compiles its shaders.
-ArticulatedModelRef quad(const Material& material, bool twoSided = false, float half = 1) {
-    ArticulatedModelRef m = ArticulatedModel::createEmpty();
-    m->name = "quad";
-    ArticulatedModel::Part& p = m->partArray.next();
-    p.name = "root";
-    p.geometry.vertexArray.append(Vector3(-half, -half, 0), Vector3(half, -half, 0), Vector3(half, half, 0),
-                                  Vector3(-half, half, 0));
-    p.texCoordArray.append(Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1));
-    ArticulatedModel::Part::TriList& l = p.triListArray.next();
-    l.indexArray.append(0, 1, 2);
-    l.indexArray.append(0, 2, 3);
-    l.material = material;
-    l.twoSided = twoSided;
-    l.computeBounds(p);
-    m->updateAll();
-    return m;
-}
+using testsupport::quadModel;
 
 Material blackMaterial() {
     Material m;
@@ -182,7 +165,7 @@ protected:
     // +x (so object and world space differ).
     void lightPass(const Material& m, const GLight& light, const TextureRef& shadowMap) {
         Array<PosedModelRef> posed;
-        quad(m, false, 2)->pose(posed, CoordinateFrame(Vector3(1, 0, 0)));
+        quadModel(m, false, 2)->pose(posed, CoordinateFrame(Vector3(1, 0, 0)));
         ASSERT_EQ(posed.size(), 1);
         posed[0]->renderShadowMappedLightPass(rd(), light, lightMatrix(), shadowMap);
     }
@@ -272,7 +255,7 @@ TEST_F(ShaderDrawing, EveryPathDrawsTheMaterialTerms) {
         for (const Case& c : cases) {
             clearTo(Color3::black());
             AssertionRecorder recorder;
-            draw(quad(c.material), c.lighting);
+            draw(quadModel(c.material), c.lighting);
             EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, c.expected, 0.05f)) << profileName(p) << ": " << c.what;
             EXPECT_TRUE(gltest::pixelNear(rd(), 2, 2, Color3::black())) << profileName(p) << ": " << c.what;
             EXPECT_TRUE(recorder.failures.empty()) << profileName(p) << ": " << c.what << ": "
@@ -285,7 +268,7 @@ TEST_F(ShaderDrawing, AllBlackMaterialCoversTheBackgroundOnEveryPath) {
     for (ArticulatedModel::GraphicsProfile p : ALL_PROFILES) {
         if (!useProfile(p)) continue;
         clearTo(Color3(1, 1, 1));
-        draw(quad(blackMaterial()), frontLight());
+        draw(quadModel(blackMaterial()), frontLight());
         EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 0))) << profileName(p);
     }
 }
@@ -299,7 +282,7 @@ TEST_F(ShaderDrawing, BackFacesOfTwoSidedListsAreLitFromBehind) {
     for (ArticulatedModel::GraphicsProfile p : {ArticulatedModel::FIXED_FUNCTION, ArticulatedModel::PS20}) {
         if (!useProfile(p)) continue;
         clearTo(Color3(0, 0, 1));
-        const ArticulatedModelRef twoSided = quad(m, true);
+        const ArticulatedModelRef twoSided = quadModel(m, true);
         draw(twoSided, behind);
         EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0.5f, 0))) << profileName(p);
         const ShaderRef& shader = twoSided->partArray[0].triListArray[0].nonShadowedShader;
@@ -308,7 +291,7 @@ TEST_F(ShaderDrawing, BackFacesOfTwoSidedListsAreLitFromBehind) {
         }
 
         clearTo(Color3(0, 0, 1));
-        draw(quad(m, false), behind);
+        draw(quadModel(m, false), behind);
         EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 1))) << profileName(p) << ": one-sided is culled";
     }
 }
@@ -360,7 +343,7 @@ TEST_F(ShaderDrawing, EveryMaterialClassCompiles) {
     // A bump-mapped, fully textured quad draws without errors.
     LightingRef lighting = frontLight();
     lighting->environmentMapColor = Color3(0.1f, 0.1f, 0.1f);
-    draw(quad(bumpy), lighting);
+    draw(quadModel(bumpy), lighting);
     EXPECT_TRUE(recorder.failures.empty());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -379,7 +362,7 @@ TEST_F(ShaderDrawing, ThePathsLeaveTheDeviceAsTheyFoundIt) {
     for (ArticulatedModel::GraphicsProfile p : {ArticulatedModel::PS14, ArticulatedModel::PS20}) {
         if (!useProfile(p)) continue;
         const int depth = rd()->stateStackDepth();
-        draw(quad(busy, true), sky);
+        draw(quadModel(busy, true), sky);
         EXPECT_EQ(rd()->stateStackDepth(), depth);
         EXPECT_TRUE(rd()->getShader().isNull());
         EXPECT_TRUE(rd()->getTexture(0).isNull());
@@ -397,7 +380,7 @@ TEST_F(ShaderDrawing, ThePathsLeaveTheDeviceAsTheyFoundIt) {
         clearTo(Color3::black());
         Material plain = blackMaterial();
         plain.diffuse = Color3(0, 0.5f, 0);
-        draw(quad(plain), frontLight());
+        draw(quadModel(plain), frontLight());
         EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0.5f, 0))) << "after " << profileName(p);
     }
 }
@@ -408,7 +391,7 @@ TEST_F(ShaderDrawing, AnUnknownProfileFallsThroughAndDrawsBlack) {
     Material m;
     m.emit = Color3(1, 0, 0);
     AssertionRecorder recorder;
-    const ArticulatedModelRef model = quad(m);
+    const ArticulatedModelRef model = quadModel(m);
     draw(model, frontLight());
     EXPECT_TRUE(recorder.sawText("Fell through switch"));
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 0)));

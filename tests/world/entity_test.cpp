@@ -321,6 +321,37 @@ TEST_F(EntityTest, MovingResetsOrKeepsVelocities) {
     EXPECT_TRUE(rec.failures.empty());
 }
 
+// Turning an entity again and again by setting its frame (as an applet does
+// every frame) keeps every part's rotation a rotation: rounding in the stored
+// frame must not feed back into the next move.
+TEST_F(EntityTest, RepeatedTurnsBySetFrameKeepRotationsOrthonormal) {
+    EntityRef e = makeChain("chain");
+    world->insertEntity(e, CoordinateFrame());
+    const Matrix3 turn = Matrix3::fromAxisAngle(Vector3::unitY(), 0.314f);
+    Matrix3 expected = Matrix3::identity();
+    for (int i = 0; i < 20; ++i) {
+        CoordinateFrame f = e->frame();
+        f.rotation = turn * f.rotation;
+        e->setFrame(f, true);
+        // The moved part gets exactly the frame asked for.
+        EXPECT_EQ(f.rotation, e->frame().rotation) << "call " << i;
+        expected = turn * expected;
+    }
+    for (const char* n : {"root", "child", "grandchild"}) {
+        const Matrix3& r = e->partFrame(n).rotation;
+        const Matrix3 shouldBeIdentity = r * r.transpose();
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(i == j ? 1.0f : 0.0f, shouldBeIdentity[i][j], 1e-4f) << n << " [" << i << "][" << j << "]";
+                EXPECT_NEAR(expected[i][j], r[i][j], 1e-4f) << n << " [" << i << "][" << j << "]";
+            }
+        }
+    }
+    // The subtree keeps its shape: 20 turns of 0.314 are 6.28, about a full turn.
+    expectVectorNear(expected * Vector3(4, 0, 0), e->partFrame("grandchild").translation, 1e-4f);
+    EXPECT_TRUE(rec.failures.empty());
+}
+
 TEST_F(EntityTest, AnEntityOutsideTheWorldIgnoresPushesAndReadsZero) {
     // ODE aborts the process on a null body or joint; these must be no-ops.
     EntityRef e = makeChain("outside");

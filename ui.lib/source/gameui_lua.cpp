@@ -224,25 +224,31 @@ int panic(lua_State*) {
     return 0;
 }
 
-void run(GameUI& menu, const std::string& scriptFile) {
+}  // namespace GameUIScript
+
+// ---- GameUI members of the binding ------------------------------------------------
+
+GameUI::GameUI(GApp* app, const std::string& scriptFile) : GameUI(app) { runScript(scriptFile); }
+
+void GameUI::runScript(const std::string& scriptFile) {
     lua_State* L = luaL_newstate();
     if (!L) {
         std::fprintf(stderr, "Cannot run \"%s\": no memory for a Lua state\n", scriptFile.c_str());
         return;
     }
     RunContext run;
-    run.menu = &menu;
+    run.menu = this;
     *static_cast<RunContext**>(lua_getextraspace(L)) = &run;
 
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
     luaL_requiref(L, LUA_IOLIBNAME, luaopen_io, 1);
     lua_pop(L, 2);
-    lua_atpanic(L, panic);
+    lua_atpanic(L, GameUIScript::panic);
 
-    for (const Function* f = functions; f->name; ++f) {
+    for (const GameUIScript::Function* f = GameUIScript::functions; f->name; ++f) {
         lua_register(L, f->name, f->function);
     }
-    lua_pushlightuserdata(L, &menu);
+    lua_pushlightuserdata(L, this);
     lua_setglobal(L, "G_UI");
 
     if (luaL_dofile(L, scriptFile.c_str()) != LUA_OK && !run.pending) {
@@ -257,11 +263,10 @@ void run(GameUI& menu, const std::string& scriptFile) {
     }
 }
 
-void run(GameUI& menu, const std::string& scriptFile, Array<int>& ids) {
-    run(menu, scriptFile);
-    for (int i = 0; i < menu.numItems(); ++i) {
+void GameUI::runScript(const std::string& scriptFile, Array<int>& ids) {
+    runScript(scriptFile);
+    for (int i = 0; i < numItems(); ++i) {
         ids.append(i);
     }
 }
 
-}  // namespace GameUIScript

@@ -191,8 +191,17 @@ void Entity::setPartFrame(Part* p, const CoordinateFrame& frame, bool resetVeloc
     }
     if (p != nullptr) {
         if (frame != p->frame()) {
-            const CoordinateFrame change = frame * p->frame().inverse();
-            p->applyFrameChange(change, resetVelocity);
+            // The stored rotation is off orthonormal by rounding; inverting it
+            // by its transpose would fold that error into every move, so the
+            // subtree's change is built from an orthonormalised copy and the
+            // part itself takes exactly the frame asked for.
+            CoordinateFrame old = p->frame();
+            old.rotation.orthonormalize();
+            const CoordinateFrame change = frame * old.inverse();
+            p->setFrame(frame, resetVelocity);
+            for (int i = 0; i < p->children.size(); ++i) {
+                p->children[i]->applyFrameChange(change, resetVelocity);
+            }
         } else if (resetVelocity) {
             p->resetVelocity();
         }

@@ -97,14 +97,9 @@ void Humanoid::buildBody() {
         buildBone(root.children[i], root.frame);
     }
 
-    for (Table<std::string, Bone*>::Iterator a = boneTable.begin(); a != boneTable.end(); ++a) {
-        Bone* A = a->value;
-        for (Table<std::string, Bone*>::Iterator b = boneTable.begin(); b != boneTable.end(); ++b) {
-            const Bone* B = b->value;
-            if (bonesTouch(*A, *B)) A->neighbours.append(B->name);
-            if (B->name == "joint13" || B->name == "joint14") A->neighbours.append(B->name);
-        }
-    }
+    findNeighbourBones(boneTable, [](Bone* A, const Bone* B) {
+        if (B->name == "joint13" || B->name == "joint14") A->neighbours.append(B->name);
+    });
 }
 
 void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
@@ -117,6 +112,7 @@ void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
                          bone->name, bone->order, bone->limit, placement.frame.translation, 0,
                          HumanoidSettings::JOINT_DISPLAY_SIZE);
     }
+    // node->frame, composed from parentFrame as the bone frames have always been (rounding included).
     const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);
     for (int i = 0; i < node->children.size(); ++i) {
         buildBone(node->children[i], nodeFrame);

@@ -1,4 +1,6 @@
-// The Lua binding of GameUI: a menu can be filled by a Lua script file.
+// The Lua binding of GameUI: a menu can be filled by a Lua script file
+// (GameUI::runScript and the GameUI constructor that takes a script, defined
+// with the binding in gameui_lua.cpp).
 //
 // A run opens a fresh Lua state with only the base and io libraries, sets
 // the globals AddText, AddButton, AddSprite, AddBackground (host functions
@@ -13,17 +15,17 @@
 // Fonts are looked up in the running application's data folder; image names
 // are used as given (relative to the working folder).
 //
-// Lua is 5.4 here (the binding was designed for 5.0): the state comes from
+// Load and run errors are written to stderr and end the script early; the
+// items it added before stay. A font or image that cannot be loaded stops the
+// script, and the loader's exception is rethrown from runScript after the
+// state is closed.
+//
+// Lua is 5.4 here (the binding was first written for Lua 5.0): the state comes from
 // luaL_newstate, the libraries are opened through luaL_requiref and the file
 // runs through luaL_dofile; a load or run error, which 5.0's lua_dofile sent
 // to the base library's alert function, is written to stderr by the binding.
 #pragma once
 
-#include <string>
-
-#include "G3D/Array.h"
-
-class GameUI;
 struct lua_State;
 
 namespace GameUIScript {
@@ -40,16 +42,6 @@ extern const Function functions[];
 
 // Written to stderr (with a line end) by the panic handler.
 extern const char* const panicMessage;
-
-// Runs the script file against menu. Load and run errors are written to
-// stderr and end the script early; the items it added before stay. A font or
-// image that cannot be loaded stops the script and the loader's exception is
-// rethrown here after the state is closed.
-void run(GameUI& menu, const std::string& scriptFile);
-
-// run, then appends the ids of all the menu's items (0 .. count - 1, items
-// from before the run included) to ids.
-void run(GameUI& menu, const std::string& scriptFile, G3D::Array<int>& ids);
 
 // The panic handler of the binding's states: writes panicMessage and fails a
 // debug assertion "0"; when that returns, Lua ends the process.

@@ -4,8 +4,9 @@
 // call for, the neighbour test and the contact vetoes between bones.
 //
 // The templates take the owner's own Node, Root and Bone classes (each owner
-// keeps its own types); they read the members name, parent, children, order,
-// frame (Node) and id, direction, start, offset, length, thickness, limit (Bone).
+// keeps its own types); they use the members name, parent, children, order,
+// frame (Node) and id, direction, start, offset, length, thickness,
+// baseThickness, density, limit, neighbours (Bone).
 #pragma once
 
 #include <string>
@@ -68,6 +69,21 @@ template <class Bone>
 bool bonesTouch(const Bone& a, const Bone& b) {
     return bonesTouch(a.start, a.start + a.direction * a.length, b.start, b.start + b.direction * b.length,
                       a.thickness + b.thickness);
+}
+
+// For every ordered pair of bones (a, b) of bones, a bone with itself
+// included: appends b's name to a's neighbours when they touch (bonesTouch),
+// then calls perPair(a, b) for the owner's further exceptions.
+template <class Bone, class PerPair>
+void findNeighbourBones(const G3D::Table<std::string, Bone*>& bones, PerPair perPair) {
+    for (typename G3D::Table<std::string, Bone*>::ConstIterator a = bones.begin(); a != bones.end(); ++a) {
+        Bone* A = a->value;
+        for (typename G3D::Table<std::string, Bone*>::ConstIterator b = bones.begin(); b != bones.end(); ++b) {
+            const Bone* B = b->value;
+            if (bonesTouch(*A, *B)) A->neighbours.append(B->name);
+            perPair(A, B);
+        }
+    }
 }
 
 // Where a bone's part hangs in the body.
