@@ -318,16 +318,16 @@ scenario_robustness() {
     # One menu image missing: the run stops with the file's name.
     make_workdir "$T/broken"
     rm "$T/broken/crawlerButton.png"
-    start_game "$T/broken"
-    wait_exit 60
-    [ "$EXIT_STATUS" != 0 ] && [ "$EXIT_STATUS" != running ] || fail "a missing image: status $EXIT_STATUS"
+    (cd "$T/broken" && G3D_ASSERT=exit timeout 90 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    status=$?
+    [ "$status" != 0 ] && [ "$status" != 124 ] || fail "a missing image: status $status"
     grep -q "crawlerButton.png" "$T/err.txt" || fail "the missing image is not named"
-    note "a missing image stops the program (status $EXIT_STATUS) naming the file"
+    note "a missing image stops the program (status $status) naming the file"
 
     # The same with the assertion handler told to go on: main still fails.
-    G3D_ASSERT=ignore start_game "$T/broken"
-    wait_exit 60
-    [ "$EXIT_STATUS" = 1 ] || fail "after a reported error main must exit 1, got $EXIT_STATUS"
+    (cd "$T/broken" && G3D_ASSERT=ignore timeout 90 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    status=$?
+    [ "$status" = 1 ] || fail "after a reported error main must exit 1, got $status"
     note "after a fatal game error main exits with status 1"
 }
 
