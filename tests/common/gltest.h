@@ -2,9 +2,8 @@
 // draws, reads pixels back and compares colours with a tolerance.
 //
 // Use under Xvfb (tests marked DISPLAY). Without a display the fixtures skip
-// their tests instead of failing. Link g3d and GTest, and add
-// tests/common/lsan_suppressions.cpp to the sources (the GL and X libraries
-// leak at exit, which the sanitizer build would report).
+// their tests instead of failing. Link g3d. Tests marked DISPLAY run without
+// leak detection in the sanitizer build (Mesa leaks from a driver it unloads).
 //
 //   class MyDrawing : public gltest::GLTest {};
 //   TEST_F(MyDrawing, RedSquare) {
