@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <string>
-#include <vector>
 
 #include "G3D/GApp.h"
 #include "G3D/UserInput.h"
 #include "G3D/Vector2.h"
-#include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "game.h"
 #include "gameapplet.h"
 #include "vosk/world.h"
@@ -72,17 +70,7 @@ private:
     std::set<int> m_down;
 };
 
-// Records every failed assertion while alive.
-class AssertionRecorder {
-public:
-    AssertionRecorder() {
-        G3D::setAssertionHook([this](const char* e, const std::string& m, const char* f, int l) {
-            failures.push_back(std::string(f) + ":" + std::to_string(l) + ": " + e + ": " + m);
-            return true;
-        });
-    }
-    ~AssertionRecorder() { G3D::setAssertionHook(nullptr); }
-    std::vector<std::string> failures;
-};
+// Records every failed assertion while alive; its report() names each one.
+using testsupport::AssertionRecorder;
 
 }  // namespace applettest

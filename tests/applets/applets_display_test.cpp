@@ -99,7 +99,7 @@ TEST(AppletsDrawing, CrawlerAppletRunsFramesAndDraws) {
         EXPECT_FALSE(skyBlue(c)) << gltest::describe(c);
         p.save("testapplet_follow.png");
     }
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST(AppletsDrawing, HumanoidAppletRunsFramesAndDrawsThePlot) {
@@ -127,5 +127,5 @@ TEST(AppletsDrawing, HumanoidAppletRunsFramesAndDrawsThePlot) {
     EXPECT_TRUE(p.anyNear(last, [](const Color4& c) { return c.r > 0.6f && c.g < 0.4f && c.b < 0.4f; }))
         << last.x << ", " << last.y;
     p.save("testappletvarnit.png");
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }

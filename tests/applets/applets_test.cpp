@@ -99,7 +99,7 @@ TEST_F(CrawlerApplet, StartBuildsTheScene) {
     ASSERT_NE(nullptr, follow);
     EXPECT_EQ(Vector2(3, 2), follow->offset);
     EXPECT_EQ(nullptr, h.applet->controller);
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(CrawlerApplet, RunsTheWorldAndEngineKeysWithoutController) {
@@ -127,7 +127,7 @@ TEST_F(CrawlerApplet, RunsTheWorldAndEngineKeysWithoutController) {
     for (int i = 0; i < 30; ++i) h.step();
     EXPECT_EQ(before, w->entity("Crawler")->frame().translation) << "paused again";
     h.applet->onGraphics(nullptr);  // headless: only the camera is chosen
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(CrawlerApplet, AssignedControllerGetsEveryPhaseAndIsDeletedWithTheApplet) {
@@ -190,7 +190,7 @@ TEST_F(HumanoidApplet, StartBuildsTheScene) {
     EXPECT_LT((cam.translation - Vector3(0, 3, 5)).length(), 1e-5f);
     EXPECT_LT((cam.lookVector() - (-Vector3(0, 3, 5)).direction()).length(), 1e-3f);
     EXPECT_LT((h.game->debugCamera.getCoordinateFrame().translation - Vector3(0, 3, 5)).length(), 1e-5f);
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidApplet, HoldingOForTenFramesTurnsThroughPi) {
@@ -206,7 +206,7 @@ TEST_F(HumanoidApplet, HoldingOForTenFramesTurnsThroughPi) {
     // Released: no more turning.
     h.input({});
     EXPECT_TRUE(sameRotation(end.rotation, tester->frame().rotation, 1e-6f));
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidApplet, HoldingOForSecondsKeepsARigidTurn) {
@@ -228,7 +228,7 @@ TEST_F(HumanoidApplet, HoldingOForSecondsKeepsARigidTurn) {
     h.input({F5});
     for (int i = 0; i < 30; ++i) h.step();
     EXPECT_TRUE(finite(tester->frame().translation));
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidApplet, HoldingLTurnsEveryPartInPlace) {
@@ -243,7 +243,7 @@ TEST_F(HumanoidApplet, HoldingLTurnsEveryPartInPlace) {
         EXPECT_TRUE(sameRotation(turn * before[i].rotation, now.rotation)) << tester->parts[i]->name();
         EXPECT_LT((now.translation - before[i].translation).length(), 1e-4f) << tester->parts[i]->name();
     }
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidApplet, MouseChoosesAPoseAndPPlaysTheMotionFile) {
@@ -257,7 +257,7 @@ TEST_F(HumanoidApplet, MouseChoosesAPoseAndPPlaysTheMotionFile) {
     ASSERT_TRUE(tester->currentMotion.notNull());
     EXPECT_EQ(pca->motionFile, tester->currentMotion->name);
     EXPECT_GT(tester->currentMotion->frames.size(), 1);
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidApplet, RunsUnpausedWithItsKeys) {
@@ -268,5 +268,5 @@ TEST_F(HumanoidApplet, RunsUnpausedWithItsKeys) {
     }
     for (int i = 0; i < tester->parts.size(); ++i)
         EXPECT_TRUE(finite(tester->parts[i]->frame().translation)) << tester->parts[i]->name();
-    EXPECT_TRUE(asserts.failures.empty()) << asserts.failures.front();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }

@@ -24,6 +24,9 @@ struct RecordedAssertion {
     // that have none).
     std::string expression;
     std::string message;
+    // Where the assertion is written.
+    std::string file;
+    int line = 0;
 };
 
 // Records each failed assertion and lets execution go on, for as long as it
@@ -31,8 +34,9 @@ struct RecordedAssertion {
 class AssertionRecorder {
 public:
     AssertionRecorder() {
-        G3D::setAssertionHook([this](const char* expression, const std::string& message, const char*, int) {
-            failures.push_back(RecordedAssertion{expression, message});
+        G3D::setAssertionHook([this](const char* expression, const std::string& message, const char* file,
+                                     int line) {
+            failures.push_back(RecordedAssertion{expression, message, file ? file : "", line});
             return true;
         });
     }
@@ -73,6 +77,22 @@ public:
             if (f.message.find(text) != std::string::npos) return true;
         }
         return false;
+    }
+    // True when a recorded expression is exactly expression.
+    bool sawExpression(const std::string& expression) const {
+        for (const RecordedAssertion& f : failures) {
+            if (f.expression == expression) return true;
+        }
+        return false;
+    }
+    // Every failure as "file:line: expression: message", one a line; for the
+    // report of a test that expected none.
+    std::string report() const {
+        std::string out;
+        for (const RecordedAssertion& f : failures) {
+            out += f.file + ":" + std::to_string(f.line) + ": " + f.expression + ": " + f.message + "\n";
+        }
+        return out;
     }
     void clear() { failures.clear(); }
 

@@ -16,6 +16,7 @@
 #include "G3D/Stopwatch.h"
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "framescene.h"
 #include "vosk/camera.h"
 #include "vosk/hudui_window.h"
@@ -73,10 +74,6 @@ protected:
         if (s_app == nullptr || s_app->renderDevice == nullptr) {
             GTEST_SKIP() << "No OpenGL window: " << s_error;
         }
-        setAssertionHook([this](const char* e, const std::string& m, const char*, int) {
-            failures.push_back(std::string(e) + ": " + m);
-            return true;
-        });
         app()->setApplet(applet());
         World::destroyInstance();
         app()->debugController.setActive(false);
@@ -87,14 +84,16 @@ protected:
     }
     void TearDown() override {
         World::destroyInstance();
-        setAssertionHook(nullptr);
-        EXPECT_TRUE(failures.empty()) << failures.front();
-        HUDUI& hud = app()->hudui;
-        for (int i = 0; i < hud.windows.size(); ++i) delete hud.windows[i];
-        hud.windows.clear();
-        hud.windows.append(nullptr);
-        hud.dragging = false;
-        hud.clicksEnabled = true;
+        // A skipped test (no window) has no HUD to reset.
+        if (app() != nullptr) {
+            HUDUI& hud = app()->hudui;
+            for (int i = 0; i < hud.windows.size(); ++i) delete hud.windows[i];
+            hud.windows.clear();
+            hud.windows.append(nullptr);
+            hud.dragging = false;
+            hud.clicksEnabled = true;
+        }
+        EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
     }
 
     FrameTestApp* app() const { return s_app; }
@@ -152,7 +151,8 @@ protected:
         im.save(name);
     }
 
-    std::vector<std::string> failures;
+    // Every test expects no failed assertion, from set-up to tear-down.
+    testsupport::AssertionRecorder asserts;
     static inline FrameTestApp* s_app = nullptr;
     static inline std::string s_error;
 };

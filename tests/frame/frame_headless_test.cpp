@@ -17,6 +17,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
+#include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/camera.h"
@@ -29,32 +30,9 @@
 
 using namespace G3D;
 using namespace vosk;
+using testsupport::AssertionRecorder;
 
 namespace {
-
-struct Failure {
-    std::string expression;
-    std::string message;
-};
-
-// Records failed assertions instead of stopping.
-class Recorder {
-public:
-    Recorder() {
-        setAssertionHook([this](const char* e, const std::string& m, const char*, int) {
-            failures.push_back({e, m});
-            return true;
-        });
-    }
-    ~Recorder() { setAssertionHook(nullptr); }
-    bool saw(const std::string& expressionOrMessage) const {
-        for (const Failure& f : failures) {
-            if (f.expression == expressionOrMessage || f.message == expressionOrMessage) return true;
-        }
-        return false;
-    }
-    std::vector<Failure> failures;
-};
 
 GApp::Settings headlessSettings() {
     GApp::Settings s;
@@ -113,7 +91,7 @@ protected:
         applet->oneFrame();
     }
 
-    Recorder rec;
+    AssertionRecorder rec;
     double clock = 0;
     VApp* app = nullptr;
     KeyApplet* applet = nullptr;
@@ -275,7 +253,7 @@ private:
 }  // namespace
 
 TEST(AppRunner, ReportsWhatMainThrowsAndDeletesTheApp) {
-    Recorder rec;
+    AssertionRecorder rec;
     bool deleted = false;
     ThrowingApp* app = new ThrowingApp(&deleted);
     EXPECT_TRUE(appRunner.showHUD());
@@ -288,7 +266,7 @@ TEST(AppRunner, ReportsWhatMainThrowsAndDeletesTheApp) {
 }
 
 TEST(AppRunner, MissingDebugFontIsReportedWhenTheAppIsBuilt) {
-    Recorder rec;
+    AssertionRecorder rec;
     GApp::Settings s = headlessSettings();
     s.debugFontName = "no-such-font.fnt";
     bool deleted = false;
@@ -303,7 +281,7 @@ TEST(AppRunner, MissingDebugFontIsReportedWhenTheAppIsBuilt) {
     // The HUD never got a font.
     EXPECT_TRUE(app->hudui.font.isNull());
     appRunner.run(app);
-    EXPECT_TRUE(rec.saw("app->debugFont.notNull()"));
+    EXPECT_TRUE(rec.sawExpression("app->debugFont.notNull()"));
     EXPECT_TRUE(deleted);
     World::destroyInstance();
 }
@@ -360,7 +338,7 @@ protected:
         world->setGravity(Vector3(0, -9.8f, 0));
     }
     void TearDown() override { World::destroyInstance(); }
-    Recorder rec;
+    AssertionRecorder rec;
     World* world = nullptr;
 };
 
@@ -459,12 +437,12 @@ TEST_F(CameraWorld, UnnamedCamerasGetDistinctNamesAndShareOneModel) {
 TEST_F(CameraWorld, SetCameraNeedsACameraInTheWorld) {
     CameraRef cam = Camera::create("");
     world->setCamera(cam);
-    EXPECT_TRUE(rec.saw("Can't switch to a camera that is not in the World."));
+    EXPECT_TRUE(rec.sawMessage("Can't switch to a camera that is not in the World."));
     rec.failures.clear();
     EntityRef notACamera = new Entity("plain", "Root", false, false, false);
     world->insertEntity(notACamera, CoordinateFrame());
     world->setCamera("plain");
-    EXPECT_TRUE(rec.saw("Can't switch to a camera that is not in the World."));
+    EXPECT_TRUE(rec.sawMessage("Can't switch to a camera that is not in the World."));
     rec.failures.clear();
     world->insertEntity(cam, CoordinateFrame());
     world->setCamera(cam->name());
@@ -566,7 +544,7 @@ TEST_F(CameraWorld, SortByDepthPutsGroundFirstThenFarthest) {
 TEST_F(CameraWorld, RenderingWithoutACameraIsAnAssertion) {
     world->gcamera = nullptr;
     world->render(nullptr);
-    EXPECT_TRUE(rec.saw("Set a camera before rendering"));
+    EXPECT_TRUE(rec.sawMessage("Set a camera before rendering"));
 }
 
 TEST_F(CameraWorld, InitLightingWithoutSky) {
@@ -664,7 +642,7 @@ protected:
     }
     HUDUI::Window* top() const { return hud->windows.size() ? hud->windows.last() : nullptr; }
 
-    Recorder rec;
+    AssertionRecorder rec;
     VApp* app = nullptr;
     HUDUI* hud = nullptr;
 };
@@ -760,7 +738,7 @@ TEST_F(HudInput, WindowGeometryAndFactory) {
     EXPECT_TRUE(HUDUI::inCloseBox(Vector2(697, 513), r));
     EXPECT_FALSE(HUDUI::inCloseBox(Vector2(698, 513), r));
     EXPECT_EQ(nullptr, HUDUI::createWindow(3, hud));
-    EXPECT_TRUE(rec.saw("Fell through switch"));
+    EXPECT_TRUE(rec.sawMessage("Fell through switch"));
     HUDUI::Window* w = HUDUI::createWindow(1, hud);
     EXPECT_EQ(1, w->typeId());
     delete w;

@@ -2,8 +2,11 @@
 // texture chosen per state, moving and text replacement.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "G3D/TextureFormat.h"
-#include "G3D/debugAssert.h"
+#include "common/assertionrecorder.h"
 #include "ui/gameui.h"
 
 using namespace G3D;
@@ -114,14 +117,11 @@ TEST_F(TwoButtons, MoveKeepsSizeAndSetTextReplaces) {
 }
 
 TEST(GameUI, UnknownIdIsAnAssertion) {
-    std::string message;
-    setAssertionHook([&](const char*, const std::string& m, const char*, int) {
-        message = m;
-        return true;
-    });
     GameUI ui(nullptr);
+    testsupport::AssertionRecorder rec;
     EXPECT_EQ(nullptr, ui.getItem(3));
-    EXPECT_EQ("Array index out of bounds", message);
+    EXPECT_EQ(std::vector<std::string>{"Array index out of bounds"}, rec.messages());
+    rec.clear();
     ui.moveItem(-1, Vector2(0, 0));
-    setAssertionHook(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Array index out of bounds"}, rec.messages());
 }

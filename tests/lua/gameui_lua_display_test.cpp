@@ -7,6 +7,7 @@
 
 #include "G3D/Color3uint8.h"
 #include "G3D/GImage.h"
+#include "common/assertionrecorder.h"
 #include "common/gltest.h"
 #include "ui/gameui.h"
 
@@ -26,9 +27,7 @@ class ScriptedMenuDrawing : public gltest::GLTest {};
 }  // namespace
 
 TEST_F(ScriptedMenuDrawing, BackgroundButtonSpriteAndText) {
-    char pattern[] = "/tmp/velmarin_luadraw_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const std::string dir = pattern;
+    const std::string dir = testsupport::makeScratchFolder("velmarin_luadraw");
     solidImage(dir + "/red.png", 255, 0, 0);
     solidImage(dir + "/green.png", 0, 255, 0);
     solidImage(dir + "/blue.png", 0, 0, 255);
@@ -62,5 +61,4 @@ TEST_F(ScriptedMenuDrawing, BackgroundButtonSpriteAndText) {
     EXPECT_GT(white, 20);
     if (std::getenv("VELMARIN_SAVE_FRAMES")) gltest::screenshot(rd()).save("scripted_menu.png");
     rd()->endFrame();
-    EXPECT_EQ(0, std::system(("rm -rf '" + dir + "'").c_str()));
 }

@@ -3,16 +3,14 @@
 // and what a broken script, a missing file or a bad call leaves behind.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "G3D/GApp.h"
 #include "G3D/GImage.h"
 #include "G3D/TextureFormat.h"
-#include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
+#include "common/assertionrecorder.h"
 #include "ui/gameui.h"
 #include "ui/gameui_lua.h"
 #include "vosk/vapp.h"
@@ -21,20 +19,14 @@ using namespace G3D;
 
 namespace {
 
-// A temporary folder with two small images: "rgb.png" (3 channels) and
+// A scratch folder with two small images: "rgb.png" (3 channels) and
 // "rgba.png" (4 channels). Scripts are written into it.
 class Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmarin_lua_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
+        dir = testsupport::makeScratchFolder("velmarin_lua");
         GImage(4, 2, 3).save(path("rgb.png"));
         GImage(4, 2, 4).save(path("rgba.png"));
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(0, std::system(cmd.c_str()));
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -293,17 +285,12 @@ TEST(ScriptBinding, FunctionTableEndsWithEmptyPair) {
 }
 
 TEST(ScriptBinding, PanicReportsAndAsserts) {
-    std::string expression, file;
-    setAssertionHook([&](const char* e, const std::string&, const char* f, int) {
-        expression = e;
-        file = f;
-        return true;
-    });
+    testsupport::AssertionRecorder rec;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(0, GameUIScript::panic(nullptr));
     std::string err = ::testing::internal::GetCapturedStderr();
-    setAssertionHook(nullptr);
     EXPECT_EQ("Died from within Lua.  Ending program.\n", err);
-    EXPECT_EQ("0", expression);
-    EXPECT_NE(std::string::npos, file.find("gameui")) << file;
+    ASSERT_EQ(1u, rec.failures.size());
+    EXPECT_EQ("0", rec.failures[0].expression);
+    EXPECT_NE(std::string::npos, rec.failures[0].file.find("gameui")) << rec.failures[0].file;
 }
