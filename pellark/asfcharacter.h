@@ -39,24 +39,8 @@ public:
     // limits exactly as written.
     typedef vosk::SkeletonLimit Limit;
 
-    class Node {
-    public:
-        virtual ~Node() {}
-        std::string name = "Node";
-        Node* parent = nullptr;
-        // In reading order; not owned.
-        G3D::Array<Node*> children;
-        // Channel codes in file order (rotation x, y, z = 0, 1, 2; translation
-        // 3, 4, 5; sliding 6).
-        G3D::Array<int> order;
-        // Frame in skeleton space.
-        G3D::CoordinateFrame frame;
-    };
-
-    class Root : public Node {
-    public:
-        Root() { name = "root"; }
-    };
+    typedef vosk::SkeletonNode Node;
+    typedef vosk::SkeletonRoot Root;
 
     class Bone : public Node {
     public:

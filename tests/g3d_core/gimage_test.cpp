@@ -118,13 +118,13 @@ TEST(GImage, PNGSaveAndLoadRoundTripAndRecordTheFile) {
 TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
     struct Case {
         const char* what;
-        coretest::PNGSpec spec;
+        coretest::PNGParams params;
         int channels;
         Bytes expected;
     };
     std::vector<Case> cases;
     {
-        coretest::PNGSpec s;  // palette with transparency
+        coretest::PNGParams s;  // palette with transparency
         s.width = 2;
         s.colorType = PNG_COLOR_TYPE_PALETTE;
         s.palette = {255, 0, 0, 0, 0, 255};
@@ -135,7 +135,7 @@ TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
         cases.push_back({"palette", s, 3, {0, 0, 255, 255, 0, 0}});
     }
     {
-        coretest::PNGSpec s;  // 1-bit grey: 8 pixels in one byte
+        coretest::PNGParams s;  // 1-bit grey: 8 pixels in one byte
         s.width = 3;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 1;
@@ -143,7 +143,7 @@ TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
         cases.push_back({"grey1", s, 3, {255, 255, 255, 0, 0, 0, 255, 255, 255}});
     }
     {
-        coretest::PNGSpec s;  // 16-bit grey reduced to its high byte
+        coretest::PNGParams s;  // 16-bit grey reduced to its high byte
         s.width = 2;
         s.colorType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 16;
@@ -153,21 +153,21 @@ TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
         cases.push_back({"grey16+key", s, 4, {0x12, 0x12, 0x12, 0, 0xFF, 0xFF, 0xFF, 0xFF}});
     }
     {
-        coretest::PNGSpec s;
+        coretest::PNGParams s;
         s.width = 1;
         s.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
         s.rows = {7, 9};
         cases.push_back({"grey+alpha", s, 4, {7, 7, 7, 9}});
     }
     {
-        coretest::PNGSpec s;  // 16-bit RGBA
+        coretest::PNGParams s;  // 16-bit RGBA
         s.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
         s.bitDepth = 16;
         s.rows = {1, 0, 2, 0, 3, 0, 4, 0};
         cases.push_back({"rgba16", s, 4, {1, 2, 3, 4}});
     }
     {
-        coretest::PNGSpec s;  // interlaced
+        coretest::PNGParams s;  // interlaced
         s.width = 5;
         s.height = 4;
         s.interlaced = true;
@@ -175,15 +175,15 @@ TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
         cases.push_back({"adam7", s, 3, gradientRGB(5, 4)});
     }
     for (const Case& c : cases) {
-        const GImage im = decodeBytes(coretest::makePNG(c.spec), GImage::AUTODETECT, "");
+        const GImage im = decodeBytes(coretest::makePNG(c.params), GImage::AUTODETECT, "");
         EXPECT_EQ(im.channels(), c.channels) << c.what;
-        EXPECT_EQ(im.width(), c.spec.width) << c.what;
+        EXPECT_EQ(im.width(), c.params.width) << c.what;
         EXPECT_EQ(pixels(im), c.expected) << c.what;
     }
 }
 
 TEST(GImage, MalformedPNGIsAnErrorNamingTheFile) {
-    coretest::PNGSpec s;
+    coretest::PNGParams s;
     s.width = 16;
     s.height = 16;
     s.rows = gradientRGB(16, 16);
@@ -196,7 +196,7 @@ TEST(GImage, MalformedPNGIsAnErrorNamingTheFile) {
     expectDecodeError(badCRC, GImage::AUTODETECT, "png");
 
     // A header that claims far more pixels than the data could hold.
-    coretest::PNGSpec big;
+    coretest::PNGParams big;
     big.width = 1;
     big.height = 1;
     big.rows = {0, 0, 0};
@@ -251,12 +251,12 @@ TEST(GImage, MalformedJPEGIsAnErrorNamingTheFile) {
 TEST(GImage, TGATypesAndOrigins) {
     struct Case {
         const char* what;
-        coretest::TGASpec spec;
+        coretest::TGAParams params;
         int channels;
         Bytes expected;  // top row first
     };
     std::vector<Case> cases;
-    coretest::TGASpec s;
+    coretest::TGAParams s;
     s.width = 2;
     s.height = 2;
     // Bottom-left origin: the first stored row is the bottom one.
@@ -268,13 +268,13 @@ TEST(GImage, TGATypesAndOrigins) {
     s.descriptor = 0x30;  // top-right origin
     cases.push_back({"bgr top-right", s, 3, {6, 5, 4, 3, 2, 1, 12, 11, 10, 9, 8, 7}});
 
-    coretest::TGASpec a;
+    coretest::TGAParams a;
     a.bits = 32;
     a.descriptor = 0x28;
     a.payload = {10, 20, 30, 40};
     cases.push_back({"bgra", a, 4, {30, 20, 10, 40}});
 
-    coretest::TGASpec g;
+    coretest::TGAParams g;
     g.imageType = 3;
     g.bits = 8;
     g.width = 2;
@@ -282,7 +282,7 @@ TEST(GImage, TGATypesAndOrigins) {
     g.payload = {5, 250};
     cases.push_back({"grey", g, 3, {5, 5, 5, 250, 250, 250}});
 
-    coretest::TGASpec r;
+    coretest::TGAParams r;
     r.imageType = 10;
     r.width = 3;
     r.height = 2;
@@ -291,7 +291,7 @@ TEST(GImage, TGATypesAndOrigins) {
     r.payload = {0x83, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9};
     cases.push_back({"rle", r, 3, {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4, 9, 8, 7}});
 
-    coretest::TGASpec rg;
+    coretest::TGAParams rg;
     rg.imageType = 11;
     rg.bits = 8;
     rg.width = 2;
@@ -300,14 +300,14 @@ TEST(GImage, TGATypesAndOrigins) {
     cases.push_back({"rle grey", rg, 3, {77, 77, 77, 77, 77, 77}});
 
     for (const Case& c : cases) {
-        const GImage im = decodeBytes(coretest::makeTGA(c.spec), GImage::AUTODETECT, "x.TGA");
+        const GImage im = decodeBytes(coretest::makeTGA(c.params), GImage::AUTODETECT, "x.TGA");
         EXPECT_EQ(im.channels(), c.channels) << c.what;
         EXPECT_EQ(pixels(im), c.expected) << c.what;
     }
 }
 
 TEST(GImage, MalformedTGAIsAnError) {
-    coretest::TGASpec s;
+    coretest::TGAParams s;
     s.width = 2;
     s.height = 2;
     s.payload = Bytes(12, 1);
@@ -329,7 +329,7 @@ TEST(GImage, MalformedTGAIsAnError) {
         {10, 24, 300, 300, {0xFF, 1, 2, 3}},  // far too little data for the size
     };
     for (const Bad& b : bads) {
-        coretest::TGASpec t;
+        coretest::TGAParams t;
         t.imageType = b.type;
         t.bits = b.bits;
         t.width = b.width;
@@ -426,7 +426,7 @@ TEST(GImage, FilesMissingOrCorruptThrowNamingTheFile) {
     EXPECT_THROW(kept.load(dir + "/corrupt.jpg"), GImage::Error);
     EXPECT_EQ(kept.width(), 2);
 
-    coretest::TGASpec t;
+    coretest::TGAParams t;
     t.payload = {1, 2, 3};
     writeFile(dir + "/face.tga", coretest::makeTGA(t));
     GImage face(dir + "/face.tga");

@@ -25,33 +25,33 @@ void put32(Bytes& b, uint32_t v) {
 }
 }  // namespace
 
-Bytes makePNG(const PNGSpec& spec) {
+Bytes makePNG(const PNGParams& params) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) std::abort();
     png_set_write_fn(png, &out, appendToBytes, flushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, params.width, params.height, params.bitDepth, params.colorType,
+                 params.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < params.palette.size(); i += 3) {
+        palette.push_back({params.palette[i], params.palette[i + 1], params.palette[i + 2]});
     }
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     png_color_16 key = {};
-    if (!spec.trns.empty()) {
-        if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+    if (!params.trns.empty()) {
+        if (params.colorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, params.trns.data(), static_cast<int>(params.trns.size()), nullptr);
         } else {
-            key.gray = static_cast<png_uint_16>((spec.trns[0] << 8) | spec.trns[1]);
+            key.gray = static_cast<png_uint_16>((params.trns[0] << 8) | params.trns[1]);
             png_set_tRNS(png, info, nullptr, 0, &key);
         }
     }
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / size_t(spec.height);
+    const size_t rowBytes = params.rows.size() / size_t(params.height);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<uint8_t*>(spec.rows.data()) + rowBytes * size_t(y));
+    for (int y = 0; y < params.height; ++y) rows.push_back(const_cast<uint8_t*>(params.rows.data()) + rowBytes * size_t(y));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -87,20 +87,20 @@ Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int q
     return out;
 }
 
-Bytes makeTGA(const TGASpec& spec) {
+Bytes makeTGA(const TGAParams& params) {
     Bytes b;
-    b.push_back(static_cast<uint8_t>(spec.id.size()));
+    b.push_back(static_cast<uint8_t>(params.id.size()));
     b.push_back(0);  // no colour map
-    b.push_back(static_cast<uint8_t>(spec.imageType));
-    for (int i = 0; i < 5; ++i) b.push_back(0);  // colour map spec
+    b.push_back(static_cast<uint8_t>(params.imageType));
+    for (int i = 0; i < 5; ++i) b.push_back(0);  // colour map params
     put16(b, 0);
     put16(b, 0);
-    put16(b, spec.width);
-    put16(b, spec.height);
-    b.push_back(static_cast<uint8_t>(spec.bits));
-    b.push_back(static_cast<uint8_t>(spec.descriptor));
-    b.insert(b.end(), spec.id.begin(), spec.id.end());
-    b.insert(b.end(), spec.payload.begin(), spec.payload.end());
+    put16(b, params.width);
+    put16(b, params.height);
+    b.push_back(static_cast<uint8_t>(params.bits));
+    b.push_back(static_cast<uint8_t>(params.descriptor));
+    b.insert(b.end(), params.id.begin(), params.id.end());
+    b.insert(b.end(), params.payload.begin(), params.payload.end());
     return b;
 }
 

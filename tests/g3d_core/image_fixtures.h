@@ -10,7 +10,7 @@ namespace coretest {
 
 typedef std::vector<uint8_t> Bytes;
 
-struct PNGSpec {
+struct PNGParams {
     int width = 1;
     int height = 1;
     int colorType = 2;  // PNG_COLOR_TYPE_*
@@ -20,12 +20,12 @@ struct PNGSpec {
     Bytes palette;      // RGB triples for palette images
     Bytes trns;         // palette alpha values, or a 2-byte grey key (big-endian)
 };
-Bytes makePNG(const PNGSpec& spec);
+Bytes makePNG(const PNGParams& params);
 
 // components: 1 (grey) or 3 (RGB); pixels are rows top first.
 Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality = 100);
 
-struct TGASpec {
+struct TGAParams {
     int imageType = 2;
     int width = 1;
     int height = 1;
@@ -34,7 +34,7 @@ struct TGASpec {
     Bytes id;
     Bytes payload;  // pixel data or run-length packets, as stored
 };
-Bytes makeTGA(const TGASpec& spec);
+Bytes makeTGA(const TGAParams& params);
 
 struct ICOEntry {
     int width = 16;   // as written in the directory (256 is written as 0)

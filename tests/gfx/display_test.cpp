@@ -325,12 +325,12 @@ TEST_F(Drawing, ATextureFromEachImageFormatDrawsItsColours) {
         std::vector<uint8_t> bytes;
     };
     coretest::Bytes rgb = {255, 0, 0, 0, 255, 0};
-    coretest::PNGSpec png;
+    coretest::PNGParams png;
     png.width = 2;
     png.height = 1;
     png.colorType = 2;
     png.rows = rgb;
-    coretest::TGASpec tga;
+    coretest::TGAParams tga;
     tga.width = 2;
     tga.height = 1;
     tga.payload = {0, 0, 255, 0, 255, 0};  // BGR

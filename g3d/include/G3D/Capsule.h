@@ -1,36 +1,23 @@
 // Capsule: a cylinder between two end points with hemispherical caps of the
-// same radius beyond each end.
+// same radius beyond each end. height() is the length of the cylindrical
+// middle (caps excluded).
 #pragma once
 
-#include "G3D/Vector3.h"
+#include "G3D/SegmentVolume.h"
 #include "G3D/g3dmath.h"
 
 namespace G3D {
 
-class Capsule {
+class Capsule : public SegmentVolume {
 public:
-    // Degenerate at the origin.
-    Capsule() : m_radius(0) {}
-    Capsule(const Vector3& p1, const Vector3& p2, float radius) : m_p1(p1), m_p2(p2), m_radius(radius) {}
+    Capsule() {}
+    Capsule(const Vector3& p1, const Vector3& p2, float radius) : SegmentVolume(p1, p2, radius) {}
 
-    const Vector3& getPoint1() const { return m_p1; }
-    const Vector3& getPoint2() const { return m_p2; }
-    float radius() const { return m_radius; }
-    // |p2 - p1|, the length of the cylindrical middle (caps excluded).
-    float height() const { return (m_p2 - m_p1).length(); }
-    Vector3 center() const { return (m_p1 + m_p2) * 0.5f; }
-    // Unit direction from p1 to p2 (zero for coincident ends).
-    Vector3 axis() const { return (m_p2 - m_p1).direction(); }
     // pi r^2 L + 4/3 pi r^3: the caps are included.
     float volume() const {
         double r = m_radius;
         return float(pi() * r * r * height() + 4.0 / 3.0 * pi() * r * r * r);
     }
-
-private:
-    Vector3 m_p1;
-    Vector3 m_p2;
-    float m_radius;
 };
 
 }  // namespace G3D

@@ -353,8 +353,8 @@ void RenderDevice::applyLights() {
 void RenderDevice::applyMaterial() {
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    float spec[4] = {m_state.specular.r, m_state.specular.g, m_state.specular.b, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+    float specularRGBA[4] = {m_state.specular.r, m_state.specular.g, m_state.specular.b, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specularRGBA);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m_state.shininess);
     // glColorMaterial only tracks while colours are sent: refresh the colour.
     glColor4f(m_state.color.r, m_state.color.g, m_state.color.b, m_state.color.a);

@@ -52,25 +52,8 @@ public:
     // Joint limits of a bone, radians per axis (the slide fields are unused).
     typedef SkeletonLimit Limit;
 
-    // A node of the skeleton tree.
-    class Node {
-    public:
-        virtual ~Node() {}
-        std::string name = "Node";
-        Node* parent = nullptr;
-        // In reading order; not owned.
-        G3D::Array<Node*> children;
-        // Channel codes in file order.
-        G3D::Array<int> order;
-        // Frame in skeleton space (an ASF bone: its "axis" rotation only).
-        G3D::CoordinateFrame frame;
-    };
-
-    // The skeleton's root node, named "root" like the root part.
-    class Root : public Node {
-    public:
-        Root() { name = "root"; }
-    };
+    typedef SkeletonNode Node;
+    typedef SkeletonRoot Root;
 
     class Bone : public Node {
     public:

@@ -24,6 +24,27 @@
 
 namespace vosk {
 
+// A node of a skeleton tree.
+class SkeletonNode {
+public:
+    virtual ~SkeletonNode() {}
+    std::string name = "Node";
+    SkeletonNode* parent = nullptr;
+    // In reading order; not owned.
+    G3D::Array<SkeletonNode*> children;
+    // Channel codes in file order (rotation x, y, z = 0, 1, 2; translation
+    // 3, 4, 5; sliding 6).
+    G3D::Array<int> order;
+    // Frame in skeleton space (an ASF bone: its "axis" rotation only).
+    G3D::CoordinateFrame frame;
+};
+
+// The skeleton's root node, named "root" like the root part.
+class SkeletonRoot : public SkeletonNode {
+public:
+    SkeletonRoot() { name = "root"; }
+};
+
 // Channel codes of every skeleton and motion reader.
 enum SkeletonChannel {
     CHANNEL_ROTATE_X = 0,

@@ -3,10 +3,10 @@
 // bone's part, its drawn model and capsule, the rotation joint its channels
 // call for, the neighbour test and the contact vetoes between bones.
 //
-// The templates take the owner's own Node, Root and Bone classes (each owner
-// keeps its own types); they use the members name, parent, children, order,
-// frame (Node) and id, direction, start, offset, length, thickness,
-// baseThickness, density, limit, neighbours (Bone).
+// Both owners build their trees from SkeletonNode and SkeletonRoot (declared in
+// humanoid_skeleton.h); each keeps its own Bone class derived from
+// SkeletonNode. The templates use the members id, direction, start, offset, length, thickness, baseThickness,
+// density, limit and neighbours of a Bone.
 #pragma once
 
 #include <string>
