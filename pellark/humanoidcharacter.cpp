@@ -78,10 +78,8 @@ Matrix3 LevitationController::fromEulerAngles(const Vector3& angles) {
     return Matrix3::fromEulerAnglesXYZ(angles.x, angles.y, angles.z);
 }
 
-void LevitationController::onSimulation(double /*rdt*/, double sdt, double /*idt*/) {
+void LevitationController::onSimulation(double /*rdt*/, double /*sdt*/, double /*idt*/) {
     debugPrintf("LevitationController::onSimulation\n");
-    // While paused the World does not step, so a push would pile up.
-    if (!(sdt > 0)) return;
     const CoordinateFrame& frame = entity->frame();
     const Vector3 currTranslation = frame.translation;
     const Vector3 currRotation = toEulerAngles(frame);

@@ -66,7 +66,7 @@ public:
 
     // Once per simulation phase: adds errorGain x error + rateGain x change
     // (per call) to "Head", each component scaled by the target's own
-    // component. Pushes nothing while the simulation stands still (sdt <= 0).
+    // component. A push made while paused is dropped by the World's zero step.
     void onSimulation(double rdt, double sdt, double idt);
 
     // The frame's rotation, orthonormalised, as x, y, z Euler angles

@@ -387,8 +387,10 @@ TEST_F(CharacterTest, LevitationPushesTheHeadPerAxisAndKeepsItsOwnHistory) {
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_EQ(traces[0], "LevitationController::onSimulation\n");
     step(1);
-    // Paused: no push piles up.
+    // Paused: the World steps by zero, which drops the frame's push, so no
+    // push piles up.
     a.onSimulation(0.01, 0.0, 0.01);
+    World::instance()->simulate(0.0);
     expectNear(bodyForce(h.pointer(), "Head"), Vector3(0, 0, 0));
 
     // The rate term uses this controller's own last position: a new one

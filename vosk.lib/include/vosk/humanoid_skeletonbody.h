@@ -5,8 +5,8 @@
 //
 // Both owners build their trees from SkeletonNode and SkeletonRoot (declared in
 // humanoid_skeleton.h); each keeps its own Bone class derived from
-// SkeletonNode. The templates use the members id, direction, start, offset, length, thickness, baseThickness,
-// density, limit and neighbours of a Bone.
+// SkeletonNode. The templates use the members id, direction, start, offset,
+// length, thickness, baseThickness, density, limit and neighbours of a Bone.
 #pragma once
 
 #include <string>
