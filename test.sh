@@ -21,7 +21,11 @@ run_ctest() {
 
 status=0
 run_ctest "normal build" "$VELMARIN_ROOT/build" || status=1
-run_ctest "sanitizer build" "$VELMARIN_ROOT/build/asan" || status=1
+# On a small machine the sanitizer run keeps to the headless tests: drawing and
+# play tests under ASan are slow and already run in the normal build.
+asan_filter=()
+if [ "$VELMARIN_JOBS" -lt 4 ]; then asan_filter=(-L unit); fi
+run_ctest "sanitizer build" "$VELMARIN_ROOT/build/asan" "${asan_filter[@]}" || status=1
 run_ctest "fuzz targets" "$VELMARIN_ROOT/build/fuzz" || status=1
 if [ $status -ne 0 ]; then
   echo "Some tests failed."

@@ -54,9 +54,10 @@ void Character::addBoxBody(const std::string& partName, const CoordinateFrame& b
     ShapeRef shape = new BoxShape(boxFrame.toWorldSpace(Box(-dimensions / 2, dimensions / 2)));
 
     ArticulatedModelRef model = ArticulatedModel::fromFile("cube.ifs", dimensions);
+    // fromFile has built the buffers, and setMaterial the shaders; the part
+    // frame is read only when posing.
     model->setMaterial(material);
     if (model->partArray.size() > 0) model->partArray[0].cframe = boxFrame;
-    model->updateAll();
 
     addGraphics(partName, model, CoordinateFrame());
     addGeometry(partName, shape, density);

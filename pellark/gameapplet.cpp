@@ -198,7 +198,6 @@ void GameApplet::deleteMenu() {
 void GameApplet::beginCharacterSelection(const std::string& name, const CoordinateFrame& frame) {
     playerName = name;
     startFrame = frame;
-    newMenu();
     showCharacterTypeMenu();
 }
 
@@ -313,6 +312,24 @@ void GameApplet::onButtonClicked(int id) {
 void GameApplet::onCharacterCreated(const std::string&) {}
 
 // ---- Players ----------------------------------------------------------------------
+
+void GameApplet::startAutomatedController(const CharacterConfig& c, const Vector3* target) {
+    if (c.controlType != CPU) {
+        return;
+    }
+    // Only the CPU choice of a crawler or a wheeled robot makes these.
+    if (auto* a = dynamic_cast<AutomatedCrawlerController*>(c.controller)) {
+        a->activate();
+        if (target) {
+            a->setTarget(*target);
+        }
+    } else if (auto* a = dynamic_cast<AutomatedWheeledController*>(c.controller)) {
+        a->activate();
+        if (target) {
+            a->setTarget(*target);
+        }
+    }
+}
 
 GameApplet::CharacterConfig GameApplet::makeCharacterConfig(const CharacterRef& character,
                                                             CharacterController* controller,

@@ -128,6 +128,9 @@ public:
     virtual CharacterConfig createWheeled(const std::string& name, int controlType);
     virtual CharacterConfig createHumanoid(const std::string& name, int controlType);
 
+    // Activates c's automated controller when it chose CPU (crawler or wheeled
+    // robot), aimed at target when one is given.
+    static void startAutomatedController(const CharacterConfig& c, const G3D::Vector3* target = nullptr);
     // The robot, its controller (may be null) and a new follow camera
     // ("Follow" + the robot's name, offset (4, 2)) following it.
     CharacterConfig makeCharacterConfig(const CharacterRef& character, CharacterController* controller,

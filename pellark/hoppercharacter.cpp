@@ -36,7 +36,6 @@ HopperCharacter::HopperCharacter(const std::string& name, const std::string& /*f
     if (bodyModel->partArray.size() > 0) {
         bodyModel->partArray[0].cframe = CoordinateFrame(bodyFrame.pointToWorldSpace(plateSize / 2));
     }
-    bodyModel->updateAll();
 
     addPart(bodyName, "", bodyFrame);
     addGraphics(bodyName, bodyModel, CoordinateFrame());

@@ -36,13 +36,7 @@ HumanoidCharacterRef HumanoidCharacter::create(const std::string& name, const st
     return HumanoidCharacterRef(new HumanoidCharacter(name, skeletonFile, flag, holdRestPose));
 }
 
-void HumanoidCharacter::setupGains() {
-    for (Table<std::string, Bone*>::Iterator it = boneTable.begin(); it != boneTable.end(); ++it) {
-        Bone* b = it->value;
-        b->springGain = humanoidSpringGain(b->name, b->springGain);
-        b->dampingGain = vosk::HumanoidSettings::DAMPING_PER_SPRING * b->springGain;
-    }
-}
+void HumanoidCharacter::setupGains() { setHumanoidGains(boneTable); }
 
 void HumanoidCharacter::addCollisionExceptions(Bone* bone) {
     bone->neighbours.append("joint13");

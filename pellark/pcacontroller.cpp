@@ -90,7 +90,7 @@ Humanoid::Pose PCAController::frameToPose(const Matrix<double>& row) const {
     // would read past it (those channels then read 0).
     int channels = h.root.order.size();
     for (int id = 1; id <= n; ++id) {
-        if (h.idTable.containsKey(id)) channels += h.idTable[id]->order.size();
+        if (Humanoid::Bone* const* bone = h.idTable.getPointer(id)) channels += (*bone)->order.size();
     }
     debugAssertM(channels == row.numCols(),
                  "The skeleton has " + std::to_string(channels) + " channels; the pose row has " +
@@ -101,9 +101,10 @@ Humanoid::Pose PCAController::frameToPose(const Matrix<double>& row) const {
     for (int id = 0; id <= n; ++id) {
         const Humanoid::Node* node = &h.root;
         if (id != 0) {
-            debugAssertM(h.idTable.containsKey(id), "_character->idTable.containsKey(id)");
-            if (!h.idTable.containsKey(id)) continue;
-            node = h.idTable[id];
+            Humanoid::Bone* const* bone = h.idTable.getPointer(id);
+            debugAssertM(bone != nullptr, "_character->idTable.containsKey(id)");
+            if (bone == nullptr) continue;
+            node = *bone;
         }
         Matrix3 R = Matrix3::identity();
         Vector3 translation(0, 0, 0);

@@ -9,8 +9,6 @@
 #include "G3D/UserInput.h"
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
-#include "automatedcrawlercontroller.h"
-#include "automatedwheeledcontroller.h"
 #include "game.h"
 #include "vosk/q3map.h"
 #include "vosk/world.h"
@@ -31,14 +29,6 @@ const float lineHalfLength = 20;
 }  // namespace
 
 RaceApplet::RaceApplet(Game* app) : GameApplet(app), game(app) {}
-
-RaceApplet::~RaceApplet() {
-    if (raceWorld) {
-        World::destroyInstance();
-        raceWorld = nullptr;
-        world = nullptr;
-    }
-}
 
 void RaceApplet::onInit() {
     GameApplet::onInit();
@@ -70,21 +60,8 @@ void RaceApplet::onCharacterCreated(const std::string& name) {
     World::instance()->setCamera(c.camera);
     game->debugController.setActive(false);
     onSimulation(settleStep, settleStep, settleStep);
-    if (c.controlType != CPU) {
-        return;
-    }
     const Vector3 target = computerTarget();
-    if (c.characterType == CRAWLER) {
-        if (auto* a = dynamic_cast<AutomatedCrawlerController*>(c.controller)) {
-            a->activate();
-            a->setTarget(target);
-        }
-    } else if (c.characterType == WHEELED) {
-        if (auto* a = dynamic_cast<AutomatedWheeledController*>(c.controller)) {
-            a->activate();
-            a->setTarget(target);
-        }
-    }
+    startAutomatedController(c, &target);
 }
 
 void RaceApplet::onSimulation(RealTime rdt, SimTime sdt, SimTime idt) {

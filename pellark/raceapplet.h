@@ -24,8 +24,6 @@ public:
     };
 
     explicit RaceApplet(Game* app);
-    // Deletes the World once (the base then finds none to delete).
-    ~RaceApplet() override;
 
     // The base start, the lines, the level "Map" and the player's menu.
     void onInit() override;

@@ -91,19 +91,15 @@ void SegmentedCrawlerController::onGraphics(RenderDevice* rd) {
                                                          static_cast<float>(std::sin(a))));
     }
     rd->endPrimitive();
-    rd->pop2D();
 
+    // The sector borders, in the same state as the ring.
+    rd->beginPrimitive(RenderDevice::LINES);
     for (int i = 0; i < segmentCount; ++i) {
         const double a = twoPi() * i / segmentCount;
         const Vector2 dir(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
-        rd->push2D();
-        rd->setColor(green);
-        rd->setPointSize(overlayPointSize);
-        rd->setLineWidth(overlayLineWidth);
-        rd->beginPrimitive(RenderDevice::LINES);
         rd->sendVertex(center + deadZoneRadius * dir);
         rd->sendVertex(center + 2 * cx * dir);
-        rd->endPrimitive();
-        rd->pop2D();
     }
+    rd->endPrimitive();
+    rd->pop2D();
 }

@@ -10,8 +10,6 @@
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
-#include "automatedcrawlercontroller.h"
-#include "automatedwheeledcontroller.h"
 #include "game.h"
 #include "triggers.h"
 #include "vosk/q3map.h"
@@ -48,13 +46,6 @@ bool hasOrigin(const BSPMAP::MapEntity& e) {
 }  // namespace
 
 SoccerApplet::SoccerApplet(Game* app) : GameApplet(app) {}
-
-SoccerApplet::~SoccerApplet() {
-    if (world) {
-        World::destroyInstance();
-        world = nullptr;
-    }
-}
 
 void SoccerApplet::onInit() {
     GameApplet::onInit();
@@ -145,28 +136,11 @@ void SoccerApplet::onCharacterCreated(const std::string& name) {
 }
 
 void SoccerApplet::startComputerController(const std::string& name) {
-    CharacterConfig c = getCharacter(name);
-    if (c.controlType != CPU) {
-        return;
-    }
-    switch (c.characterType) {
-    case CRAWLER:
+    const CharacterConfig c = getCharacter(name);
+    if (c.controlType == CPU && c.characterType == CRAWLER) {
         debugPrintf("AUTO CRAWLER");
-        if (auto* a = dynamic_cast<AutomatedCrawlerController*>(c.controller)) {
-            a->activate();
-        }
-        break;
-    case WHEELED:
-        if (auto* a = dynamic_cast<AutomatedWheeledController*>(c.controller)) {
-            a->activate();
-        }
-        break;
-    case HOPPER:
-    case HUMANOID:
-        break;
-    default:
-        debugPrintf("\n");
     }
+    startAutomatedController(c);
 }
 
 void SoccerApplet::onUserInput(UserInput* ui) {
@@ -175,8 +149,6 @@ void SoccerApplet::onUserInput(UserInput* ui) {
     }
     GameApplet::onUserInput(ui);
 }
-
-void SoccerApplet::onSimulation(RealTime rdt, SimTime sdt, SimTime idt) { GameApplet::onSimulation(rdt, sdt, idt); }
 
 std::string SoccerApplet::scoreLine(const std::string& team, int points) {
     const std::string label = team.size() > 7 ? team.substr(7, 7) : std::string();

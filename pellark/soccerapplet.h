@@ -16,15 +16,12 @@
 class SoccerApplet : public GameApplet {
 public:
     explicit SoccerApplet(Game* app);
-    // Deletes the World once (the base then finds none to delete).
-    ~SoccerApplet() override;
 
     // The base start, the level "Map", the first player's menu, the ball and
     // the goal volumes.
     void onInit() override;
     // 'p' toggles the pause, then the base input handling.
     void onUserInput(G3D::UserInput* ui) override;
-    void onSimulation(G3D::RealTime rdt, G3D::SimTime sdt, G3D::SimTime idt) override;
     // The base drawing, then (without a menu) the score lines and "Paused".
     void onGraphics(G3D::RenderDevice* rd) override;
     // "Player1": the view on that player, then the menu for "Player2".

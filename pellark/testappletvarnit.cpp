@@ -87,10 +87,6 @@ void TestAppletVarnit::onInit() {
     currentController = 0;
 }
 
-void TestAppletVarnit::onSimulation(RealTime rdt, SimTime sdt, SimTime idt) {
-    vosk::VApplet::onSimulation(rdt, sdt, idt);
-}
-
 void TestAppletVarnit::onUserInput(UserInput* ui) {
     vosk::VApplet::onUserInput(ui);
 

@@ -58,8 +58,6 @@ public:
     // (0, 1.25, 0) and its PCA controller. A data file that cannot be read
     // throws the reader's error.
     void onInit() override;
-    // Only the World's two half steps.
-    void onSimulation(G3D::RealTime rdt, G3D::SimTime sdt, G3D::SimTime idt) override;
     // The engine keys, the mouse to the current PCA controller, then the
     // keys 'o', 'l' and 'p'.
     void onUserInput(G3D::UserInput* ui) override;

@@ -57,7 +57,6 @@ void WheeledCharacter::addWheel(const std::string& partName, const std::string& 
     const Vector3 wheelDimensions(radius, width, radius);
     ArticulatedModelRef model = ArticulatedModel::fromFile("Cylinder.ifs", wheelDimensions);
     model->setMaterial(mat);
-    model->updateAll();
 
     addPart(partName, parentName, relativeFrame);
     addGraphics(partName, model, CoordinateFrame());

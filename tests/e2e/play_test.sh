@@ -175,14 +175,29 @@ wait_for_first_menu() {
         fail "the first menu (prompt and four robot buttons) did not appear"
 }
 
+# The menu in shot $1 has a control column (its first button: Direct, or
+# Segmented for the humanoid; plain or hovered).
+control_menu_shown() {
+    local image
+    for image in directButton.png directButtonHover.png segmentedButton.png segmentedButtonHover.png; do
+        shows_image "$1" 120 10 "$image" && return 0
+    done
+    return 1
+}
+
 # Player1: crawler + Direct; Player2: robot button row $1, control button row $2.
+# The program reads the mouse once a frame, so two clicks within one slow frame
+# count as one at the second place: each click waits for the menu the one
+# before it opens.
 choose_players() {
     click 60 35
     wait_for crawler 20 'shows_image crawler 120 10 directButton.png' || fail "crawler's control menu missing"
     # The mouse still rests on the crawler button of the new menu: hovered.
     shows_image crawler 10 10 crawlerButtonHover.png || fail "the hovered crawler button is not drawn as hovered"
     click 170 35
+    wait_for player2 30 '! control_menu_shown player2' || true
     click 60 $((35 + 60 * $1))
+    wait_for player2robot 20 'control_menu_shown player2robot' || true
     click 170 $((35 + 60 * $2))
     wait_for players 30 'no_menu players' || fail "the menu did not close after both players chose"
 }

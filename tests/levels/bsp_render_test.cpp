@@ -32,12 +32,6 @@ G3D::GCamera cameraAt(const Vector3& eye, const Vector3& target) {
     return camera;
 }
 
-int countBits(const BSPMAP::BitSet& set) {
-    int n = 0;
-    for (G3D::uint32 w : set.bits) n += __builtin_popcount(w);
-    return n;
-}
-
 G3D::TextureRef solidTexture(const Color4& c, int size = 4) {
     std::vector<G3D::uint8> texels(static_cast<size_t>(size) * size * 4);
     for (int i = 0; i < size * size; ++i) {

@@ -93,4 +93,11 @@ inline int32_t getInt(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<int32_t>(u);
 }
 
+// The number of set bits (faces marked drawn, for one).
+inline int countBits(const BSPMAP::BitSet& set) {
+    int n = 0;
+    for (G3D::uint32 w : set.bits) n += __builtin_popcount(w);
+    return n;
+}
+
 }  // namespace levelstest

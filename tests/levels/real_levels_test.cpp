@@ -38,12 +38,6 @@ std::vector<std::string> realLevels() {
     return names;
 }
 
-int countBits(const BSPMAP::BitSet& set) {
-    int n = 0;
-    for (G3D::uint32 w : set.bits) n += __builtin_popcount(w);
-    return n;
-}
-
 G3D::GCamera startCamera(const Map& map, float yawDegrees) {
     G3D::GCamera camera;
     const G3D::Matrix3 yaw = G3D::Matrix3::fromAxisAngle(Vector3::unitY(), yawDegrees * 3.14159265f / 180);
@@ -97,7 +91,7 @@ TEST_F(RealLevels, EveryLevelLoadsExportsAndDraws) {
         }
         map.render(rd(), camera);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        EXPECT_GT(countBits(map.drawnFaces), 0);
+        EXPECT_GT(levelstest::countBits(map.drawnFaces), 0);
         // With VELMARIN_SAVE_SHOTS set to a folder, keeps a picture of the view.
         if (const char* folder = std::getenv("VELMARIN_SAVE_SHOTS")) {
             gltest::screenshot(rd()).save(std::string(folder) + "/" + name + ".png");
@@ -137,14 +131,14 @@ TEST_F(RealLevels, VisibilityAndFrustumCutTheFacesDrawn) {
         const int all = static_cast<int>(std::count(inAnyLeaf.begin(), inAnyLeaf.end(), true));
 
         map.render(rd(), camera);
-        const int drawn = countBits(map.drawnFaces);
+        const int drawn = levelstest::countBits(map.drawnFaces);
         EXPECT_LE(drawn, visible);
         EXPECT_LT(drawn, all) << "visibility and the frustum leave faces out";
         if (visible < all) ++levelsWherePvsCuts;
 
         // Turning round changes the faces in the frustum.
         map.render(rd(), startCamera(map, 180));
-        EXPECT_LE(countBits(map.drawnFaces), visible);
+        EXPECT_LE(levelstest::countBits(map.drawnFaces), visible);
     }
     EXPECT_GT(levelsWithVisibility, 0);
     // Open arenas see everything from their start; most levels do not.

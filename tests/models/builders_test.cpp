@@ -15,11 +15,7 @@ using namespace G3D;
 
 namespace {
 
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using modeltest::expectNear;
 
 class GroundPlane : public ::testing::Test {
 protected:

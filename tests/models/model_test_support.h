@@ -1,5 +1,6 @@
 // Helpers shared by the model tests: an assertion recorder, a captured log,
-// debug-trace capture, a scratch folder and a writer of 3DS chunks.
+// debug-trace capture, a scratch folder, a vector comparison and a writer of
+// 3DS chunks.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "G3D/Log.h"
 #include "G3D/Vector3.h"
@@ -22,6 +25,13 @@ using testsupport::TraceRecorder;
 
 // A fresh folder under the system's temporary folder.
 inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("models_test"); }
+
+// Each component of a within eps of b's.
+inline void expectNear(const G3D::Vector3& a, const G3D::Vector3& b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,7 @@
 #include "G3D/Shape.h"
 #include "assertrecorder.h"
 #include "vosk/odehelper.h"
+#include "worldfixture.h"
 
 using namespace G3D;
 using namespace vosk;
@@ -38,12 +39,6 @@ protected:
     dWorldID world = 0;
     dSpaceID space = 0;
 };
-
-void expectNear(const Vector3& expected, const Vector3& actual, float tol, const std::string& what) {
-    EXPECT_NEAR(expected.x, actual.x, tol) << what;
-    EXPECT_NEAR(expected.y, actual.y, tol) << what;
-    EXPECT_NEAR(expected.z, actual.z, tol) << what;
-}
 
 }  // namespace
 
@@ -77,7 +72,7 @@ TEST_F(OdeHelper, MassOfEachShapeKindSitsAtTheShapeInPartSpace) {
         dMass m;
         dMassSetShapeTotal(&m, c.total, c.shape);
         EXPECT_NEAR(c.total, m.mass, 1e-9) << c.name;
-        expectNear(c.center, toVector3(m.c), 1e-6f, c.name);
+        expectVectorNear(c.center, toVector3(m.c), 1e-6f, c.name);
         EXPECT_EQ(1, dMassCheck(&m)) << c.name;
         if (c.inertia != Vector3::zero()) {
             dMass centred = m;
@@ -110,20 +105,20 @@ TEST_F(OdeHelper, FramesSurviveTheRoundTripThroughOde) {
     CoordinateFrame back;
     getBodyFrame(b, back);
     EXPECT_TRUE(back.rotation.fuzzyEq(f.rotation));
-    expectNear(f.translation, back.translation, 1e-6f, "body");
+    expectVectorNear(f.translation, back.translation, 1e-6f, "body");
 
     dGeomID g = createBox(space, Vector3(1, 2, 3));
     setGeomFrame(g, f);
     getGeomFrame(g, back);
     EXPECT_TRUE(back.rotation.fuzzyEq(f.rotation));
-    expectNear(f.translation, back.translation, 1e-6f, "geom");
+    expectVectorNear(f.translation, back.translation, 1e-6f, "geom");
     dVector3 lengths;
     dGeomBoxGetLengths(g, lengths);
-    expectNear(Vector3(1, 2, 3), toVector3(lengths), 0, "box lengths");
+    expectVectorNear(Vector3(1, 2, 3), toVector3(lengths), 0, "box lengths");
     translateGeom(g, Vector3(1, 1, 1));
     Vector3 p;
     getGeomPosition(g, p);
-    expectNear(f.translation + Vector3(1, 1, 1), p, 1e-6f, "translated");
+    expectVectorNear(f.translation + Vector3(1, 1, 1), p, 1e-6f, "translated");
 }
 
 TEST_F(OdeHelper, FrameFromSegmentPutsZAlongTheSegment) {
@@ -133,8 +128,8 @@ TEST_F(OdeHelper, FrameFromSegmentPutsZAlongTheSegment) {
     for (const Case& c : {Case{Vector3(0, 0, 0), Vector3(0, 0, 2)}, Case{Vector3(1, 1, 1), Vector3(3, 1, 1)},
                           Case{Vector3(0, 0, 0), Vector3(0, -4, 0)}, Case{Vector3(0, 0, 0), Vector3(1, 1, 0)}}) {
         const CoordinateFrame f = frameFromSegment(c.p1, c.p2);
-        expectNear((c.p2 - c.p1).direction(), f.rotation.getColumn(2), 1e-6f, "z");
-        expectNear((c.p1 + c.p2) * 0.5f, f.translation, 1e-6f, "midpoint");
+        expectVectorNear((c.p2 - c.p1).direction(), f.rotation.getColumn(2), 1e-6f, "z");
+        expectVectorNear((c.p1 + c.p2) * 0.5f, f.translation, 1e-6f, "midpoint");
         EXPECT_NEAR(1, f.rotation.determinant(), 1e-5);
     }
 }
@@ -147,8 +142,8 @@ TEST_F(OdeHelper, DampVelocityScalesBothVelocities) {
         Vector3 v, w;
         getBodyVelocity(b, v, w);
         const float k = 1 - amount;
-        expectNear(Vector3(1, -2, 4) * k, v, 1e-6f, "linear");
-        expectNear(Vector3(-8, 0, 2) * k, w, 1e-6f, "angular");
+        expectVectorNear(Vector3(1, -2, 4) * k, v, 1e-6f, "linear");
+        expectVectorNear(Vector3(-8, 0, 2) * k, w, 1e-6f, "angular");
     }
     EXPECT_TRUE(rec.failures.empty());
     dBodyID b = makeBody();

@@ -162,11 +162,8 @@ bool PosedArticulatedModel::renderPS14NonShadowedOpaqueTerms(RenderDevice* rd,
         const TextureRef& environment = lighting->environmentMap;
         if (environment.isNull()) {
             rd->setTexture(u, whiteTexture());
-        } else if (GLCaps::supports("GL_EXT_texture_cube_map") &&
-                   environment->dimension() == Texture::DIM_CUBE_MAP) {
-            rd->configureReflectionMap(u, environment);
         } else {
-            rd->configureSphereMap(u, environment);
+            configureEnvironmentMap(rd, u, environment);
         }
         checkGLError("the environment map unit");
 

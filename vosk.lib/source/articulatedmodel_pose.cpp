@@ -211,14 +211,10 @@ void PosedArticulatedModel::render(RenderDevice* rd) const {
     rd->setSpecularCoefficient(material.specular.constant);
     rd->setShininess(meanOf(material.specularExponent.constant));
     if (list.twoSided) {
-        rd->pushState();
         rd->enableTwoSidedLighting();
         rd->setCullFace(RenderDevice::CULL_NONE);
     }
     sendGeometry(rd);
-    if (list.twoSided) {
-        rd->popState();
-    }
     rd->popState();
 }
 
@@ -250,6 +246,18 @@ void PosedArticulatedModel::applyLitTerms(RenderDevice* rd, const SuperShader::M
     const int k = lighting->lightArray.size() < MAX_SCENE_LIGHTS ? lighting->lightArray.size() : MAX_SCENE_LIGHTS;
     for (int i = 0; i < k; ++i) {
         rd->setLight(i + 1, lighting->lightArray[i]);
+    }
+}
+
+void PosedArticulatedModel::configureEnvironmentMap(RenderDevice* rd, int unit,
+                                                    const TextureRef& environment) {
+    // The dimension first: the extension query scans the whole extension
+    // string, and this runs for every reflecting list every frame.
+    if (environment->dimension() == Texture::DIM_CUBE_MAP &&
+        GLCaps::supports("GL_EXT_texture_cube_map")) {
+        rd->configureReflectionMap(unit, environment);
+    } else {
+        rd->configureSphereMap(unit, environment);
     }
 }
 
@@ -365,11 +373,8 @@ bool PosedArticulatedModel::renderFFNonShadowedOpaqueTerms(RenderDevice* rd,
         const TextureRef& environment = lighting->environmentMap;
         if (environment.isNull()) {
             rd->setTexture(1, nullptr);
-        } else if (GLCaps::supports("GL_EXT_texture_cube_map") &&
-                   environment->dimension() == Texture::DIM_CUBE_MAP) {
-            rd->configureReflectionMap(1, environment);
         } else {
-            rd->configureSphereMap(1, environment);
+            configureEnvironmentMap(rd, 1, environment);
         }
         sendGeometry(rd);
         setAdditive(rd, renderedOnce);

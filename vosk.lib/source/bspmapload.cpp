@@ -81,13 +81,6 @@ Malformed malformed(const char* fmt, ...) {
 Vector3 convertPosition(float x, float y, float z) { return Vector3(x, z, -y) * MAP_SCALE; }
 Vector3 convertDirection(float x, float y, float z) { return Vector3(x, z, -y); }
 
-Vector3 componentMin(const Vector3& a, const Vector3& b) {
-    return Vector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
-}
-Vector3 componentMax(const Vector3& a, const Vector3& b) {
-    return Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
-}
-
 // strtol clamped to int (atoi's overflow is undefined).
 int toInt(const char* s) {
     const long v = std::strtol(s, nullptr, 10);
@@ -393,7 +386,7 @@ void MapLoader::readTextureRecords(int lump) {
         if (len == 64) throw malformed("texture %lld: its 64-byte name has no terminating zero", i);
         m_textureNames[static_cast<size_t>(i)] = std::string(name, len);
         m_textureContents[static_cast<size_t>(i)] = int32At(at + 68);
-        if (int32At(at + 68) & SOLID_CONTENTS) m_map.solidTextures.set(static_cast<int>(i));
+        if (m_textureContents[static_cast<size_t>(i)] & SOLID_CONTENTS) m_map.solidTextures.set(static_cast<int>(i));
     }
 }
 
@@ -436,7 +429,7 @@ G3D::Box MapLoader::intBoxAt(long long at) const {
                                       static_cast<float>(int32At(at + 8)));
     const Vector3 b = convertPosition(static_cast<float>(int32At(at + 12)), static_cast<float>(int32At(at + 16)),
                                       static_cast<float>(int32At(at + 20)));
-    return G3D::Box(componentMin(a, b), componentMax(a, b));
+    return G3D::Box(b.min(a), b.max(a));
 }
 
 void MapLoader::readLeaves46(int lump) {
@@ -503,8 +496,8 @@ void MapLoader::readModels(int lump, bool withArray) {
         const Vector3 a = convertPosition(floatAt(at), floatAt(at + 4), floatAt(at + 8));
         const Vector3 b = convertPosition(floatAt(at + 12), floatAt(at + 16), floatAt(at + 20));
         Model m;
-        m.min = componentMin(a, b);
-        m.max = componentMax(a, b);
+        m.min = b.min(a);
+        m.max = b.max(a);
         m.firstFace = int32At(at + 24);
         m.numFaces = int32At(at + 28);
         m.firstBrush = int32At(at + 32);

@@ -216,7 +216,6 @@ void Entity::Joint::createGeometry() {
         setHingeAxis(ID, wAxis1);
         setHingeAnchor(ID, anchor);
         debugAssert(maxTorque >= 0);
-        setMaxTorque(maxTorque);
         dJointSetHingeParam(ID, dParamLoStop, loLimit.x);
         dJointSetHingeParam(ID, dParamHiStop, hiLimit.x);
         dJointSetHingeParam(ID, dParamBounce, 0);
@@ -227,8 +226,6 @@ void Entity::Joint::createGeometry() {
         setUniversalAxes(ID, wAxis1, wAxis2);
         setUniversalAnchor(ID, anchor);
         debugAssert(maxTorque >= 0);
-        dJointSetUniversalParam(ID, dParamFMax, maxTorque);
-        dJointSetUniversalParam(ID, dParamFMax2, maxTorque);
         dJointSetUniversalParam(ID, dParamLoStop, loLimit.x);
         dJointSetUniversalParam(ID, dParamHiStop, hiLimit.x);
         dJointSetUniversalParam(ID, dParamLoStop2, loLimit.y);
@@ -239,7 +236,6 @@ void Entity::Joint::createGeometry() {
         ID = dJointCreateSlider(world, 0);
         dJointAttach(ID, body1, body2);
         dJointSetSliderAxis(ID, wAxis1.x, wAxis1.y, wAxis1.z);
-        setMaxTorque(maxTorque);
         dJointSetSliderParam(ID, dParamLoStop, loLimit.x);
         dJointSetSliderParam(ID, dParamHiStop, hiLimit.x);
         dJointSetSliderParam(ID, dParamBounce, 0);
@@ -248,6 +244,7 @@ void Entity::Joint::createGeometry() {
         debugAssertM(false, "Internal error: illegal Joint type");
         return;
     }
+    // Every type takes its motor limit here, once.
     setMaxTorque(maxTorque);
 }
 

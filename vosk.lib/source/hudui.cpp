@@ -56,11 +56,6 @@ const int slotSources[HUDUI::NUM_LEGEND_SLOTS] = {HUDUI::WAIT, HUDUI::UI, HUDUI:
                                                    HUDUI::GFX, HUDUI::AI, HUDUI::NET};
 const char* const labels[HUDUI::NUM_SOURCES] = {"Gfx", "AI", "Net", "Sim", "UI", "wait"};
 
-Color4 fromARGB(unsigned int argb) {
-    return Color4(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                  ((argb >> 24) & 0xFF) / 255.0f);
-}
-
 Vector2 onCircle(const Vector2& c, float r, double a) {
     return c + Vector2(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a))) * r;
 }
@@ -112,8 +107,8 @@ const char* HUDUI::sourceLabel(int source) {
 
 Color4 HUDUI::sourceColor(int source) {
     static const Color4 colors[NUM_SOURCES] = {
-        fromARGB(0xFFFDCC05), fromARGB(0xFFF7921E), fromARGB(0xFFEF1C25),
-        fromARGB(0xFFB554A3), fromARGB(0xFF0072BB), fromARGB(0xFF000000)};
+        Color4::fromARGB(0xFFFDCC05), Color4::fromARGB(0xFFF7921E), Color4::fromARGB(0xFFEF1C25),
+        Color4::fromARGB(0xFFB554A3), Color4::fromARGB(0xFF0072BB), Color4::fromARGB(0xFF000000)};
     return (source >= 0 && source < NUM_SOURCES) ? colors[source] : Color4(0, 0, 0, 1);
 }
 

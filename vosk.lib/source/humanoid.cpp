@@ -119,13 +119,7 @@ void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
     }
 }
 
-void Humanoid::setupGains() {
-    for (Table<std::string, Bone*>::Iterator it = boneTable.begin(); it != boneTable.end(); ++it) {
-        Bone* b = it->value;
-        b->springGain = humanoidSpringGain(b->name, b->springGain);
-        b->dampingGain = HumanoidSettings::DAMPING_PER_SPRING * b->springGain;
-    }
-}
+void Humanoid::setupGains() { setHumanoidGains(boneTable); }
 
 void Humanoid::vetoContact(const std::string& partName, const EntityRef& other, const std::string& otherPartName,
                            const Vector3& /*position*/, bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint,

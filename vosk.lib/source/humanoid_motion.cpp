@@ -14,19 +14,18 @@ MotionChannels Humanoid::motionChannels() const {
     channels.root.name = root.name;
     channels.root.order = root.order;
     channels.root.rotation = root.frame.rotation;
-    for (Table<std::string, Bone*>::ConstIterator it = boneTable.begin(); it != boneTable.end(); ++it) {
+    const auto channelsOf = [](const Bone* bone) {
         MotionChannels::Node node;
-        node.name = it->value->name;
-        node.order = it->value->order;
-        node.rotation = it->value->frame.rotation;
-        channels.byName.set(it->key, node);
+        node.name = bone->name;
+        node.order = bone->order;
+        node.rotation = bone->frame.rotation;
+        return node;
+    };
+    for (Table<std::string, Bone*>::ConstIterator it = boneTable.begin(); it != boneTable.end(); ++it) {
+        channels.byName.set(it->key, channelsOf(it->value));
     }
     for (Table<int, Bone*>::ConstIterator it = idTable.begin(); it != idTable.end(); ++it) {
-        MotionChannels::Node node;
-        node.name = it->value->name;
-        node.order = it->value->order;
-        node.rotation = it->value->frame.rotation;
-        channels.byId.set(it->key, node);
+        channels.byId.set(it->key, channelsOf(it->value));
     }
     return channels;
 }

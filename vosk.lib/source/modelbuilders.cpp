@@ -31,8 +31,7 @@ ArticulatedModelRef emptyModel(const std::string& name) {
 ArticulatedModelRef createGroundPlane(const std::string& textureFile, float size, float textureScale) {
     Log* log = Log::common();
     log->printf("Creating plane...");
-    ArticulatedModelRef model = ArticulatedModel::createEmpty();
-    model->name = "Ground Plane";
+    ArticulatedModelRef model = emptyModel("Ground Plane");
     ArticulatedModel::Part& part = model->partArray.next();
     part.cframe = CoordinateFrame();
     part.name = "root";
@@ -80,11 +79,7 @@ ArticulatedModelRef createGroundPlane(const std::string& textureFile, float size
     triList.computeBounds(part);
     log->printf("3,\n");
 
-    part.indexArray = triList.indexArray;
-    part.rebuildIndexArray();
-    part.computeNormalsAndTangents();
-    part.updateVAR();
-    part.updateShaders();
+    model->updateAll();
     log->printf("done\n");
     return model;
 }

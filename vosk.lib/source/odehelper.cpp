@@ -40,13 +40,6 @@ void odeErrorHandler(int errnum, const char* msg, va_list ap) {
     routeODEText("ODE Error", errnum, msg, ap);
 }
 
-// A frame whose z axis runs along `axis`, at `center`.
-CoordinateFrame frameAlong(const Vector3& axis, const Vector3& center) {
-    CoordinateFrame f = frameFromSegment(center - axis * 0.5f, center + axis * 0.5f);
-    f.translation = center;
-    return f;
-}
-
 }  // namespace
 
 void initODE() {
@@ -105,7 +98,7 @@ void dMassSetShapeTotal(dMass* m, float total, const ReferenceCountedPointer<Sha
     case Shape::CYLINDER: {
         const Cylinder& c = shape->cylinder();
         dMassSetCylinderTotal(m, total, 3, c.radius(), c.height());
-        transformMass(m, frameAlong(c.getPoint2() - c.getPoint1(), c.center()));
+        transformMass(m, frameFromSegment(c.getPoint1(), c.getPoint2()));
         break;
     }
     case Shape::SPHERE: {
@@ -116,10 +109,8 @@ void dMassSetShapeTotal(dMass* m, float total, const ReferenceCountedPointer<Sha
     }
     case Shape::CAPSULE: {
         const Capsule& c = shape->capsule();
-        const Vector3 p1 = c.getPoint1();
-        const Vector3 p2 = c.getPoint2();
-        dMassSetCapsuleTotal(m, total, 3, c.radius(), (p2 - p1).length());
-        transformMass(m, frameAlong(p2 - p1, (p1 + p2) * 0.5f));
+        dMassSetCapsuleTotal(m, total, 3, c.radius(), c.height());
+        transformMass(m, frameFromSegment(c.getPoint1(), c.getPoint2()));
         break;
     }
     default:

@@ -32,11 +32,12 @@ const char* const FRAGMENT_SUFFIX = ".glsl.frg";
 // Size of the default textures, texels per side.
 const int DEFAULT_TEXTURE_SIZE = 4;
 
-// Materials with a compiled pair, entry i of pairs serving entry i of
-// materials.
+// Materials with a compiled pair, entry i of pairs (compiled with entry i of
+// preludes) serving entry i of materials.
 class Cache {
 public:
     Array<SuperShader::Material> materials;
+    Array<std::string> preludes;
     Array<SuperShader::ShaderPair> pairs;
 };
 
@@ -149,7 +150,7 @@ SuperShader::ShaderPair SuperShader::getShaders(const Material& material) {
         // The prelude decides what a program computes, so alike materials
         // whose preludes differ (a mapped term with and without a constant,
         // a bump map with scale 0) get programs of their own.
-        if (c.materials[i].similarTo(material) && getPrelude(c.materials[i]) == prelude) {
+        if (c.materials[i].similarTo(material) && c.preludes[i] == prelude) {
             if (c.pairs[i].shadowMappedShader.notNull()) {
                 return c.pairs[i];
             }
@@ -165,6 +166,7 @@ SuperShader::ShaderPair SuperShader::getShaders(const Material& material) {
     pair.shadowMappedShader->args.set("backside", 1.0f);
 
     c.materials.append(material);
+    c.preludes.append(prelude);
     c.pairs.append(pair);
     return pair;
 }

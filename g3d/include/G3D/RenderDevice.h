@@ -334,6 +334,11 @@ private:
     void applyMatrices();
     void applyLight(int i);
     void applyLights();
+    // Pushes the modelview matrix and loads world-to-eye, so positions and
+    // eye planes can be given in world space; the caller pops it.
+    void pushWorldToEye();
+    // Sends light i with world-to-eye already loaded.
+    void sendLight(int i);
     void applyTextureUnit(int unit);
     // Sends the eye-linear planes of the shadow-map units again (after a
     // camera change).
@@ -352,6 +357,11 @@ private:
     void minorChange(bool differs);
     void majorChange(bool differs);
     void countPrimitive(Primitive p, int vertices);
+    // Sends the current shader's arguments again when they changed since
+    // they were last sent.
+    void refreshShaderArgs();
+    // Unbinds the buffers and disables every vertex array.
+    void disableClientArrays();
     void bindArray(unsigned int glArray, const VAR& v, int unit);
 
     GWindow* m_window;

@@ -104,8 +104,6 @@ GLint glCombine(RenderDevice::CombineMode m) {
     return GL_MODULATE;
 }
 
-bool sameLight(const GLight& a, const GLight& b) { return a == b; }
-
 }  // namespace
 
 RenderDevice::RenderDevice(GWindow* window) : m_window(window) {
@@ -257,7 +255,7 @@ void RenderDevice::push2D(const Rect2D& viewport) {
 
 // ---------------------------------------------------------------- apply
 
-void RenderDevice::applyAll() {
+void RenderDevice::disableClientArrays() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -268,6 +266,10 @@ void RenderDevice::applyAll() {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     glClientActiveTexture(GL_TEXTURE0);
+}
+
+void RenderDevice::applyAll() {
+    disableClientArrays();
 
     applyViewport();
     applyDrawBuffer();
@@ -318,7 +320,23 @@ CoordinateFrame RenderDevice::getModelViewMatrix() const {
     return m_state.cameraToWorld.inverse() * m_state.objectToWorld;
 }
 
+void RenderDevice::pushWorldToEye() {
+    float m[16];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    toGL(m_state.cameraToWorld.inverse(), m);
+    glLoadMatrixf(m);
+}
+
 void RenderDevice::applyLight(int i) {
+    // Only an enabled light sends a position.
+    const bool enabled = m_state.lights[i].enabled;
+    if (enabled) pushWorldToEye();
+    sendLight(i);
+    if (enabled) glPopMatrix();
+}
+
+void RenderDevice::sendLight(int i) {
     const GLight& L = m_state.lights[i];
     GLenum id = GL_LIGHT0 + i;
     if (!L.enabled) {
@@ -326,15 +344,8 @@ void RenderDevice::applyLight(int i) {
         return;
     }
     glEnable(id);
-    // Positions are given in world space: load the world-to-eye matrix.
-    float m[16];
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    toGL(m_state.cameraToWorld.inverse(), m);
-    glLoadMatrixf(m);
     float pos[4] = {L.position.x, L.position.y, L.position.z, L.position.w};
     glLightfv(id, GL_POSITION, pos);
-    glPopMatrix();
     const float black[4] = {0, 0, 0, 1};
     float col[4] = {L.color.r, L.color.g, L.color.b, 1};
     glLightfv(id, GL_AMBIENT, black);
@@ -347,7 +358,9 @@ void RenderDevice::applyLight(int i) {
 }
 
 void RenderDevice::applyLights() {
-    for (int i = 0; i < MAX_LIGHTS; ++i) applyLight(i);
+    pushWorldToEye();
+    for (int i = 0; i < MAX_LIGHTS; ++i) sendLight(i);
+    glPopMatrix();
 }
 
 void RenderDevice::applyMaterial() {
@@ -467,11 +480,7 @@ void RenderDevice::applyTextureUnit(int unit) {
         // Eye planes are fixed through the modelview matrix of the moment:
         // world-space planes go through world-to-eye only, so the coordinates
         // are world positions whatever object-to-world the geometry has.
-        float m[16];
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        toGL(m_state.cameraToWorld.inverse(), m);
-        glLoadMatrixf(m);
+        pushWorldToEye();
         const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
         const GLenum enables[4] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q};
         for (int i = 0; i < 4; ++i) {
@@ -640,7 +649,7 @@ void RenderDevice::setAmbientLightColor(const Color4& c) {
 void RenderDevice::setLight(int i, const GLight& light) {
     debugAssertM(i >= 0 && i < MAX_LIGHTS, "Light index out of range");
     if (i < 0 || i >= MAX_LIGHTS) return;
-    bool d = !sameLight(light, m_state.lights[i]);
+    bool d = light != m_state.lights[i];
     majorChange(d);
     m_state.lights[i] = light;
     if (d) applyLight(i);
@@ -724,12 +733,16 @@ void RenderDevice::setTexCoord(int unit, const Vector3& t) { setTexCoord(unit, V
 void RenderDevice::setTexCoord(int unit, const Vector2& t) { setTexCoord(unit, Vector4(t.x, t.y, 0, 1)); }
 void RenderDevice::setTexCoord(int unit, double s) { setTexCoord(unit, Vector4(static_cast<float>(s), 0, 0, 1)); }
 
-void RenderDevice::beginPrimitive(Primitive p) {
-    debugAssertM(!m_inPrimitive, "beginPrimitive inside beginPrimitive");
+void RenderDevice::refreshShaderArgs() {
     if (m_state.shader.notNull() && m_state.shader->ok() &&
         m_state.shader->args.version() != m_shaderArgsVersion) {
         applyShader();
     }
+}
+
+void RenderDevice::beginPrimitive(Primitive p) {
+    debugAssertM(!m_inPrimitive, "beginPrimitive inside beginPrimitive");
+    refreshShaderArgs();
     m_inPrimitive = true;
     m_primitive = p;
     m_primitiveVertices = 0;
@@ -861,10 +874,7 @@ void RenderDevice::sendIndices(Primitive p, int n, const int* indices) {
             return;
         }
     }
-    if (m_state.shader.notNull() && m_state.shader->ok() &&
-        m_state.shader->args.version() != m_shaderArgsVersion) {
-        applyShader();
-    }
+    refreshShaderArgs();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDrawElements(glPrimitive(p), n, GL_UNSIGNED_INT, indices);
     countPrimitive(p, n);
@@ -877,6 +887,7 @@ void RenderDevice::sendSequentialIndices(Primitive p, int count) {
         debugAssertM(false, "Index outside the vertex array");
         return;
     }
+    refreshShaderArgs();
     glDrawArrays(glPrimitive(p), 0, count);
     countPrimitive(p, count);
 }
@@ -884,16 +895,7 @@ void RenderDevice::sendSequentialIndices(Primitive p, int count) {
 void RenderDevice::endIndexedPrimitives() {
     debugAssertM(m_inIndexed, "endIndexedPrimitives without beginIndexedPrimitives");
     m_inIndexed = false;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    for (int u = 0; u < m_numUnits; ++u) {
-        glClientActiveTexture(GL_TEXTURE0 + u);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
+    disableClientArrays();
     // Arrays leave the current colour and normal undefined.
     glColor4f(m_state.color.r, m_state.color.g, m_state.color.b, m_state.color.a);
     glNormal3f(m_state.normal.x, m_state.normal.y, m_state.normal.z);

@@ -66,22 +66,15 @@ void Shader::ArgList::clear() {
 
 namespace {
 
-std::string shaderLog(GLuint s) {
+// The info log of a shader (glGetShaderiv, glGetShaderInfoLog) or program
+// (glGetProgramiv, glGetProgramInfoLog) object; "" when it has none.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint object, GetIv getIv, GetLog getLog) {
     GLint n = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
+    getIv(object, GL_INFO_LOG_LENGTH, &n);
     if (n <= 1) return "";
     std::string text(size_t(n), '\0');
-    glGetShaderInfoLog(s, n, nullptr, &text[0]);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-std::string programLog(GLuint p) {
-    GLint n = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &n);
-    if (n <= 1) return "";
-    std::string text(size_t(n), '\0');
-    glGetProgramInfoLog(p, n, nullptr, &text[0]);
+    getLog(object, n, nullptr, &text[0]);
     text.resize(std::strlen(text.c_str()));
     return text;
 }
@@ -95,7 +88,7 @@ GLuint compile(GLenum type, const std::string& name, const std::string& source, 
     GLint status = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &status);
     if (!status) {
-        messages += name + ": " + shaderLog(s) + "\n";
+        messages += name + ": " + infoLog(s, glGetShaderiv, glGetShaderInfoLog) + "\n";
         ok = false;
     }
     return s;
@@ -132,7 +125,8 @@ ShaderRef Shader::fromStrings(const std::string& vertexName, const std::string& 
         GLint status = 0;
         glGetProgramiv(s->m_program, GL_LINK_STATUS, &status);
         if (!status) {
-            s->m_messages += s->m_name + " (link): " + programLog(s->m_program) + "\n";
+            s->m_messages +=
+                s->m_name + " (link): " + infoLog(s->m_program, glGetProgramiv, glGetProgramInfoLog) + "\n";
             ok = false;
         }
     }

@@ -47,6 +47,18 @@ constexpr double DEFAULT_FRAME_TIME = 1.0 / 30.0;
 // "ltibia" 2200, ...), names compared exactly; current for a name not listed.
 double humanoidSpringGain(const std::string& boneName, double current);
 
+// Gives every bone its spring gain from that table (a bone not listed keeps
+// its own) and a damping gain of DAMPING_PER_SPRING times it. Both humanoids'
+// bone classes have springGain and dampingGain.
+template <class Bone>
+void setHumanoidGains(const G3D::Table<std::string, Bone*>& bones) {
+    for (typename G3D::Table<std::string, Bone*>::ConstIterator it = bones.begin(); it != bones.end(); ++it) {
+        Bone* b = it->value;
+        b->springGain = humanoidSpringGain(b->name, b->springGain);
+        b->dampingGain = HumanoidSettings::DAMPING_PER_SPRING * b->springGain;
+    }
+}
+
 class Humanoid : public Entity {
 public:
     // Joint limits of a bone, radians per axis (the slide fields are unused).

@@ -125,7 +125,8 @@ public:
     // shaders. Call after building or editing vertices or triangle lists.
     void updateAll();
 
-    // Copies material into every triangle list of every part.
+    // Copies material into every triangle list of every part and remakes the
+    // parts' shaders; the buffers need no updateAll after it.
     void setMaterial(const SuperShader::Material& material);
 
     // Appends one posed model per triangle list of every part with vertices,

@@ -116,6 +116,11 @@ private:
     // below, then the scene lights.
     static void applyLitTerms(G3D::RenderDevice* renderDevice, const SuperShader::Material& material,
                               const G3D::LightingRef& lighting);
+    // Puts the (non-null) environment on texture unit `unit` for the reflection:
+    // a cube map as a reflection map where the context has cube maps, any
+    // other texture as a sphere map.
+    static void configureEnvironmentMap(G3D::RenderDevice* renderDevice, int unit,
+                                        const G3D::TextureRef& environment);
 
     const ArticulatedModel::Part& part() const;
     const ArticulatedModel::Part::TriList& triList() const;
