@@ -3,7 +3,6 @@
 #include "G3D/Box.h"
 #include "G3D/Capsule.h"
 #include "G3D/Shape.h"
-#include "G3D/Vector2.h"
 #include "robotsettings.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/modelbuilders.h"
@@ -33,9 +32,9 @@ void Character::addSegment(const std::string& partName, const std::string& paren
     ArticulatedModelRef bsModel = ArticulatedModel::createEmpty();
     bsModel->partArray.append(ArticulatedModel::Part());
 
-    const Vector2 segmentCrossSection(2 * r, 2 * r);
-    addCylinder(Vector3(0, 0, length), segmentCrossSection, Vector3::zero(), segmentCrossSection,
-                wsVector.direction(), material, bsModel->partArray[0]);
+    // Drawn as the capsule it collides as: the cylinder with rounded ends.
+    addCapsule(Vector3(0, 0, length), 2 * r, Vector3::zero(), 2 * r, wsVector.direction(), material,
+               bsModel->partArray[0]);
     bsModel->updateAll();
 
     addPart(partName, parentName, relativeFrame);

@@ -21,8 +21,8 @@ public:
     virtual const G3D::Vector3& position();
 
     // Adds the limb partName under parentName at relativeFrame (relative to
-    // the parent): a capsule of radius 2 x r and a drawn cylinder of radii
-    // 2 x r, both running length down from the part's origin. parentFrame is
+    // the parent): a capsule of radius 2 x r running length down from the
+    // part's origin, drawn as that capsule (a cylinder with rounded ends). parentFrame is
     // the parent's frame relative to the robot's root, used only to express
     // "down" in the new part's axes. Capsule density 1000. Only before the
     // robot is inserted into the World.

@@ -30,40 +30,38 @@ CrawlerCharacter::CrawlerCharacter(const std::string& name) : Character(name, bo
 CrawlerCharacter::~CrawlerCharacter() {}
 
 void CrawlerCharacter::buildBody() {
-    const float legLength = 2 * crawlerSegmentLength;
-    const CoordinateFrame bodyFrame(Vector3(0, legLength, 0));
+    // The legs hang from the hips, a leg's length below the body part's
+    // origin; the body box sits at the height of the hips and is drawn where
+    // it collides.
+    const float hipY = -2 * crawlerSegmentLength;
+    addBoxBody(bodyName, CoordinateFrame(Vector3(0, hipY, 0)), bodyDimensions, material, crawlerBodyDensity);
 
-    // The box is drawn where the body collides (bodyFrame), so what is seen
-    // is what is hit; the legs keep hanging from the hips below it.
-    addBoxBody(bodyName, bodyFrame, bodyDimensions, material, crawlerBodyDensity);
-
-    const float hipX = crawlerBodyX / 2 + 2 * crawlerLegRadius;
+    // A leg hangs beside the box, its capsule touching the box's side; its
+    // hip is the point where the two touch, on the box's side face.
+    const float faceX = crawlerBodyX / 2;
+    const float hipX = faceX + 2 * crawlerLegRadius;
     const float hipZ = crawlerBodyZ / 2 - 2 * crawlerLegRadius;
-    const Vector3 hipOffsets[4] = {
-        Vector3(hipX, -legLength, hipZ),
-        Vector3(-hipX, -legLength, hipZ),
-        Vector3(hipX, -legLength, -hipZ),
-        Vector3(-hipX, -legLength, -hipZ),
-    };
+    const Vector3 legSides[4] = {Vector3(1, 1, 1), Vector3(-1, 1, 1), Vector3(1, 1, -1), Vector3(-1, 1, -1)};
     const CoordinateFrame kneeFrame(Vector3(0, -crawlerSegmentLength, 0));
     for (int leg = 0; leg < 4; ++leg) {
         const LegNames& n = legNames[leg];
-        const CoordinateFrame hipFrame(hipOffsets[leg]);
-        addUniversalJoint(n.upperPart, bodyName, n.hipJoint, bodyFrame, hipFrame);
-        addBallJoint(n.lowerPart, n.upperPart, n.kneeJoint, bodyFrame * hipFrame, kneeFrame);
+        const CoordinateFrame upperFrame(legSides[leg] * Vector3(hipX, hipY, hipZ));
+        const Vector3 hip = legSides[leg] * Vector3(faceX, hipY, hipZ);
+        addUniversalJoint(n.upperPart, bodyName, n.hipJoint, CoordinateFrame(), upperFrame, hip);
+        addBallJoint(n.lowerPart, n.upperPart, n.kneeJoint, upperFrame, kneeFrame);
     }
 }
 
 void CrawlerCharacter::addUniversalJoint(const std::string& partName, const std::string& parentName,
                                          const std::string& jointName, const CoordinateFrame& parentFrame,
-                                         const CoordinateFrame& relativeFrame) {
+                                         const CoordinateFrame& relativeFrame, const Vector3& anchor) {
     addSegment(partName, parentName, parentFrame, relativeFrame, material, crawlerLegRadius,
                crawlerSegmentLength);
     const float lo = static_cast<float>(-inf());
     const float hi = static_cast<float>(inf());
     Entity::addUniversalJoint(jointName, parentName, partName, relativeFrame.rotation * Vector3(0, 1, 0),
-                              relativeFrame.rotation * Vector3(0, 0, 1), relativeFrame.translation,
-                              crawlerJointMaxTorque, lo, lo, hi, hi, crawlerJointDisplaySize);
+                              relativeFrame.rotation * Vector3(0, 0, 1), anchor, crawlerJointMaxTorque, lo, lo, hi,
+                              hi, crawlerJointDisplaySize);
     addServo(jointName, crawlerServoRateGain, crawlerServoErrorGain);
     servo(jointName)->setGoal(Vector3(0, 0, 0));
 }

@@ -1,9 +1,6 @@
 #include "hoppercharacter.h"
 
-#include "G3D/Box.h"
-#include "G3D/Shape.h"
 #include "robotsettings.h"
-#include "vosk/articulatedmodel/articulatedmodel.h"
 
 using namespace G3D;
 using namespace RobotSettings;
@@ -25,27 +22,21 @@ HopperCharacterRef HopperCharacter::create(const std::string& name, const std::s
 HopperCharacter::HopperCharacter(const std::string& name, const std::string& /*file*/, bool /*flag1*/,
                                  bool /*flag2*/)
     : Character(name, "root") {
-    const Vector3 plateSize(1, 0.1f, 1);
-    const Box plate(Vector3(0, 0, 0), plateSize);
-    ShapeRef bodyShape = new BoxShape(bodyFrame.toWorldSpace(plate));
-
-    // The plate is drawn where it collides: at its box's centre in the body
-    // part's frame (the model is centred on its origin).
-    ArticulatedModelRef bodyModel = ArticulatedModel::fromFile("cube.ifs", plateSize);
-    bodyModel->setMaterial(material);
-    if (bodyModel->partArray.size() > 0) {
-        bodyModel->partArray[0].cframe = CoordinateFrame(bodyFrame.pointToWorldSpace(plateSize / 2));
-    }
-
+    // The plate lies centred on the tops of the legs (a leg's top is
+    // legTopY below the body part's origin) and is drawn where it collides;
+    // the legs stand inside its footprint, their capsules flush with its
+    // edges.
+    const Vector3 plateSize(hopperPlateX, hopperPlateY, hopperPlateZ);
     addPart(bodyName, "", bodyFrame);
-    addGraphics(bodyName, bodyModel, CoordinateFrame());
-    addGeometry(bodyName, bodyShape, hopperBodyDensity);
+    addBoxBody(bodyName, CoordinateFrame(Vector3(0, hopperLegTopY, 0)), plateSize, material, hopperBodyDensity);
 
+    const float legX = hopperPlateX / 2 - 2 * hopperLegRadius;
+    const float legZ = hopperPlateZ / 2 - 2 * hopperLegRadius;
     const Vector3 legOffsets[4] = {
-        Vector3(0.55f, -1, 0.55f),
-        Vector3(-0.55f, -1, 0.55f),
-        Vector3(0.55f, -1, -0.55f),
-        Vector3(-0.55f, -1, -0.55f),
+        Vector3(legX, hopperLegTopY, legZ),
+        Vector3(-legX, hopperLegTopY, legZ),
+        Vector3(legX, hopperLegTopY, -legZ),
+        Vector3(-legX, hopperLegTopY, -legZ),
     };
     for (int i = 0; i < 4; ++i) {
         addSegment(legNames[i], bodyName, bodyFrame, CoordinateFrame(legOffsets[i]), material, hopperLegRadius,

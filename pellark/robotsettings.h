@@ -54,10 +54,18 @@ constexpr float overlayPointSize = 10;
 constexpr float overlayLineWidth = 2.5f;
 
 // ---- Hopper -------------------------------------------------------------------------
+// The plate's extent along x, y, z.
+constexpr float hopperPlateX = 1;
+constexpr float hopperPlateY = 0.1f;
+constexpr float hopperPlateZ = 1;
 constexpr float hopperBodyDensity = 1000;
 constexpr float hopperLegLength = 0.5f;
 constexpr float hopperLegRadius = 0.03f;
-constexpr float hopperSliderLow = -2;
+// The legs' tops (and the plate's centre) below the body part's origin.
+constexpr float hopperLegTopY = -1;
+// A leg slides through the plate at most its own length: at the low limit
+// the plate is at the leg's foot, at the high limit on its top.
+constexpr float hopperSliderLow = -hopperLegLength;
 constexpr float hopperSliderHigh = 0;
 constexpr float hopperSliderMaxTorque = 0;
 constexpr float hopperSliderDisplaySize = 1;
@@ -72,8 +80,10 @@ constexpr float wheeledBodyX = 0.5f;
 constexpr float wheeledBodyY = 0.15f;
 constexpr float wheeledBodyZ = 1.75f;
 constexpr float wheeledBodyDensity = 3000;
-// The body's collision box sits this far in front of the body part's origin.
-constexpr float wheeledBodyOffsetZ = 0.2f;
+// The body box sits this far in front of the body part's origin (behind it
+// when negative), and the front wheels' axle this far.
+constexpr float wheeledBodyOffsetZ = -0.2f;
+constexpr float wheeledFrontAxleZ = 0.5f;
 constexpr float wheelRadius = 0.3f;
 constexpr float wheelWidth = 0.4f;
 constexpr float wheelDensity = 300;

@@ -32,8 +32,14 @@ void WheeledCharacter::buildBody() {
     const CoordinateFrame bodyFrame(Vector3(0, 0, wheeledBodyOffsetZ));
     addBoxBody(bodyName, bodyFrame, bodyDimensions, material, wheeledBodyDensity);
 
+    // Each wheel turns about its centre, which lies on the frame: the front
+    // wheels' on the box's sides, the back wheel's on the middle of its back
+    // edge.
+    const float sideX = wheeledBodyX / 2;
+    const float backZ = wheeledBodyOffsetZ - wheeledBodyZ / 2;
     const char* const wheels[3] = {leftFrontWheelName, rightFrontWheelName, backWheelName};
-    const Vector3 offsets[3] = {Vector3(0.7f, 0, 0.5f), Vector3(-0.7f, 0, 0.5f), Vector3(0, 0, -1.5f)};
+    const Vector3 offsets[3] = {Vector3(sideX, 0, wheeledFrontAxleZ), Vector3(-sideX, 0, wheeledFrontAxleZ),
+                                Vector3(0, 0, backZ)};
     const float lo = static_cast<float>(-inf());
     const float hi = static_cast<float>(inf());
     for (int i = 0; i < 3; ++i) {

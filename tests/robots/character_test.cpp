@@ -23,7 +23,7 @@ public:
 
 class CharacterBase : public RobotWorldTest {};
 
-TEST_F(CharacterBase, ASegmentIsACapsuleAndACylinderHangingFromThePartOrigin) {
+TEST_F(CharacterBase, ASegmentIsACapsuleHangingFromThePartOriginAndDrawnAsOne) {
     G3D::ReferenceCountedPointer<LimbCharacter> c = new LimbCharacter();
     const CoordinateFrame parentFrame(Vector3(0, 0.5f, 0));
     const CoordinateFrame rel(Vector3(0.31f, -0.5f, 0.44f));
@@ -41,7 +41,8 @@ TEST_F(CharacterBase, ASegmentIsACapsuleAndACylinderHangingFromThePartOrigin) {
     EXPECT_FLOAT_EQ(0.06f, cap.radius());
     EXPECT_NEAR(cap.volume() * 1000, leg->m_physicsArray[0].mass, 1e-3);
 
-    // The drawn cylinder spans the same segment with the same radius.
+    // The drawn capsule spans the same segment with the same radius and
+    // rounded ends.
     ASSERT_EQ(1, leg->m_graphicsArray.size());
     const ArticulatedModel::Part& mp = leg->m_graphicsArray[0]->model->partArray[0];
     ASSERT_GT(mp.geometry.vertexArray.size(), 0);
@@ -50,8 +51,8 @@ TEST_F(CharacterBase, ASegmentIsACapsuleAndACylinderHangingFromThePartOrigin) {
         lo = lo.min(mp.geometry.vertexArray[i]);
         hi = hi.max(mp.geometry.vertexArray[i]);
     }
-    robottest::expectNear(Vector3(-0.06f, -0.25f, -0.06f), lo, 1e-4f);
-    robottest::expectNear(Vector3(0.06f, 0, 0.06f), hi, 1e-4f);
+    robottest::expectNear(Vector3(-0.06f, -0.31f, -0.06f), lo, 1e-4f);
+    robottest::expectNear(Vector3(0.06f, 0.06f, 0.06f), hi, 1e-4f);
     robottest::expectNear(rel.translation, c->partFrame("leg").translation, 1e-6f);
 }
 

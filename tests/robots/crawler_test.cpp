@@ -54,7 +54,9 @@ TEST_F(Crawler, HasNinePartsEightJointsAndEightActiveServosAtRest) {
         EXPECT_EQ(std::string(n.upperPart), crawler->part(n.lowerPart)->parent->name());
     }
     EXPECT_EQ("body", crawler->rootPart->name());
-    robottest::expectNear(Vector3(-0.31f, -0.5f, -0.44f), crawler->joint("upperBackRightJoint")->m_anchor, 1e-6f);
+    // The hip lies where the leg touches the body box's side.
+    robottest::expectNear(Vector3(-0.31f, -0.5f, -0.44f), crawler->partFrame("upperBackRightLeg").translation, 1e-6f);
+    robottest::expectNear(Vector3(-0.25f, -0.5f, -0.44f), crawler->joint("upperBackRightJoint")->m_anchor, 1e-6f);
     robottest::expectNear(Vector3(0, -0.25f, 0), crawler->joint("lowerBackRightJoint")->m_anchor, 1e-6f);
 }
 
@@ -68,12 +70,12 @@ TEST_F(Crawler, MassesComeFromTheBodyBoxAndTheLegCapsules) {
     }
 }
 
-TEST_F(Crawler, TheBodyIsDrawnWhereItCollides) {
+TEST_F(Crawler, TheBodyIsAtTheHipsAndDrawnWhereItCollides) {
     vosk::Entity::Part* body = crawler->part("body");
     ASSERT_EQ(1, body->m_physicsArray.size());
     ASSERT_EQ(1, body->m_graphicsArray.size());
     const Box& box = body->m_physicsArray[0].g3dGeometry->box();
-    robottest::expectNear(Vector3(0, 0.5f, 0), box.center(), 1e-6f);
+    robottest::expectNear(Vector3(0, -0.5f, 0), box.center(), 1e-6f);
     const vosk::GraphicsData& g = *body->m_graphicsArray[0];
     robottest::expectNear(box.center(), (g.offset * g.model->partArray[0].cframe).translation, 1e-6f);
 }

@@ -11,6 +11,7 @@
 #include "gamewindow.h"
 #include "hoppercharacter.h"
 #include "robotfixture.h"
+#include "robotsettings.h"
 #include "segmentedhoppercontroller.h"
 #include "vosk/graphicsdata.h"
 
@@ -51,24 +52,29 @@ TEST_F(Hopper, HasAPlateOnABareRootAndFourSlidingLegs) {
         EXPECT_EQ(vosk::Entity::Joint::SLIDER, j->jointType);
         EXPECT_EQ("body", j->part1->name());
         EXPECT_EQ(HopperCharacter::legNames[i], j->part2->name());
-        EXPECT_EQ(-2, j->loLimit.x);
+        // A leg slides through the plate at most its own length.
+        EXPECT_EQ(-0.5f, j->loLimit.x);
         EXPECT_EQ(0, j->hiLimit.x);
         const vosk::Entity::SliderServo* s = hopper->sliderServo(HopperCharacter::sliderNames[i]);
         ASSERT_NE(nullptr, s);
         EXPECT_TRUE(s->active);
         EXPECT_EQ(0, s->sliderGoal);
     }
-    robottest::expectNear(Vector3(-0.55f, 0, -0.55f), hopper->partFrame("lb").translation, 1e-6f);
+    // Inside the plate's footprint, flush with its edges.
+    robottest::expectNear(Vector3(-0.44f, 0, -0.44f), hopper->partFrame("lb").translation, 1e-6f);
     // Any file name or flags make the same hopper.
     HopperCharacterRef other = HopperCharacter::create("other", "nothing.asf", true, false);
     EXPECT_EQ(hopper->parts.size(), other->parts.size());
 }
 
-TEST_F(Hopper, ThePlateIsDrawnWhereItCollides) {
+TEST_F(Hopper, ThePlateLiesOnTheLegsAndIsDrawnWhereItCollides) {
     const vosk::Entity::Part* body = hopper->part("body");
     ASSERT_EQ(1, body->m_graphicsArray.size());
     const Box& box = body->m_physicsArray[0].g3dGeometry->box();
-    robottest::expectNear(Vector3(0.5f, 1.05f, 0.5f), box.center(), 1e-6f);
+    // Centred on the legs' tops (their parts' origins).
+    Vector3 legTops = Vector3::zero();
+    for (const char* leg : HopperCharacter::legNames) legTops += hopper->partFrame(leg).translation / 4;
+    robottest::expectNear(legTops - hopper->partFrame("body").translation, box.center(), 1e-6f);
     robottest::expectNear(Vector3(1, 0.1f, 1), box.extent(), 1e-6f);
     const vosk::GraphicsData& g = *body->m_graphicsArray[0];
     robottest::expectNear(box.center(), (g.offset * g.model->partArray[0].cframe).translation, 1e-6f);
@@ -96,11 +102,12 @@ TEST_F(Hopper, SliderGoalsMoveThePlateAgainstItsLegs) {
         return (body.translation - hopper->partFrame("rf").translation).dot(up);
     };
     const float before = plateOverLeg();
-    setAllGoals(-2);
+    const float low = RobotSettings::hopperSliderLow;
+    setAllGoals(low);
     frames(60);
     ASSERT_TRUE(robottest::allFinite(*hopper));
-    for (const char* s : HopperCharacter::sliderNames) EXPECT_NEAR(-2, hopper->joint(s)->angle(0), 0.1) << s;
-    EXPECT_NEAR(2, std::abs(plateOverLeg() - before), 0.15f);
+    for (const char* s : HopperCharacter::sliderNames) EXPECT_NEAR(low, hopper->joint(s)->angle(0), 0.05) << s;
+    EXPECT_NEAR(-low, std::abs(plateOverLeg() - before), 0.1f);
     setAllGoals(0);
     frames(60);
     EXPECT_NEAR(before, plateOverLeg(), 0.15f);
@@ -113,25 +120,25 @@ TEST_F(Hopper, EachKeySetsItsLegsGoalClampedToTheSlider) {
         float goal;
     } cases[] = {
         {'h', "bodylf", 0}, {'j', "bodyrf", 0}, {'b', "bodyrb", 0}, {'n', "bodylb", 0},
-        {'g', "bodylf", -2}, {'v', "bodylb", -2}, {'k', "bodyrf", -2}, {'m', "bodyrb", -2},
+        {'g', "bodylf", -0.5f}, {'v', "bodylb", -0.5f}, {'k', "bodyrf", -0.5f}, {'m', "bodyrb", -0.5f},
     };
     DirectHopperController ctl(hopper);
     UserInput ui;
     for (const Case& c : cases) {
-        setAllGoals(-1);
+        setAllGoals(-0.25f);
         ui.beginEvents();
         ui.pressKey(c.key);
         ui.endEvents();
         ctl.onUserInput(ui);
         for (const char* s : HopperCharacter::sliderNames) {
-            EXPECT_EQ(std::string(s) == c.slider ? c.goal : -1, goal(s)) << char(c.key) << " " << s;
+            EXPECT_EQ(std::string(s) == c.slider ? c.goal : -0.25f, goal(s)) << char(c.key) << " " << s;
         }
         // Held, it does nothing more.
-        setAllGoals(-1);
+        setAllGoals(-0.25f);
         ui.beginEvents();
         ui.endEvents();
         ctl.onUserInput(ui);
-        EXPECT_EQ(-1, goal(c.slider));
+        EXPECT_EQ(-0.25f, goal(c.slider));
         ui.beginEvents();
         ui.releaseKey(c.key);
         ui.endEvents();
@@ -142,7 +149,7 @@ TEST_F(Hopper, EachKeySetsItsLegsGoalClampedToTheSlider) {
     ui.pressKey('g');
     ui.endEvents();
     ctl.onUserInput(ui);
-    EXPECT_EQ(-2, goal("bodylf"));
+    EXPECT_EQ(-0.5f, goal("bodylf"));
 }
 
 TEST_F(Hopper, TheMouseSetsGoalsFromTheCornerDistances) {
@@ -152,18 +159,19 @@ TEST_F(Hopper, TheMouseSetsGoalsFromTheCornerDistances) {
         std::vector<int> keys;
         float lf, rf, lb, rb;
     } cases[] = {
-        {"'h' at the top-left corner", Vector2(0, 0), {'h'}, 0, 1 - 1024.0f / 768, 0, 1 - 1280.0f / 768},
-        {"'h' at the bottom-right corner", Vector2(1024, 768), {'h'}, 1 - 1280.0f / 768, 0, 1 - 1024.0f / 768, 0},
+        // 1 - 1280/768 is clamped to the sliders' low limit -0.5.
+        {"'h' at the top-left corner", Vector2(0, 0), {'h'}, 0, 1 - 1024.0f / 768, 0, -0.5f},
+        {"'h' at the bottom-right corner", Vector2(1024, 768), {'h'}, -0.5f, 0, 1 - 1024.0f / 768, 0},
         {"'g' anywhere", Vector2(300, 200), {'g'}, 0, 0, 0, 0},
         {"'g' and 'h' together: only 'g'", Vector2(0, 0), {'g', 'h'}, 0, 0, 0, 0},
-        {"no key", Vector2(0, 0), {}, -1, -1, -1, -1},
+        {"no key", Vector2(0, 0), {}, -0.25f, -0.25f, -0.25f, -0.25f},
     };
     SegmentedHopperController ctl(hopper);
     EXPECT_EQ(1024, ctl.windowWidth);
     EXPECT_EQ(768, ctl.windowHeight);
     UserInput ui;
     for (const Case& c : cases) {
-        setAllGoals(-1);
+        setAllGoals(-0.25f);
         ui.beginEvents();
         ui.setMouseXY(c.mouse);
         for (int k : c.keys) ui.pressKey(k);

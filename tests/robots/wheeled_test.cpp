@@ -63,9 +63,11 @@ TEST_F(Wheeled, HasABodyOnThreeWheelJointsAndNoServos) {
         const char* wheel;
         Vector3 anchor;
     } cases[] = {
-        {"leftFrontWheelbody", "leftFrontWheel", Vector3(0.7f, 0, 0.5f)},
-        {"rightFrontWheelbody", "rightFrontWheel", Vector3(-0.7f, 0, 0.5f)},
-        {"backWheelbody", "backWheel", Vector3(0, 0, -1.5f)},
+        // Each wheel's centre on the frame: the box's sides, the middle of
+        // its back edge.
+        {"leftFrontWheelbody", "leftFrontWheel", Vector3(0.25f, 0, 0.5f)},
+        {"rightFrontWheelbody", "rightFrontWheel", Vector3(-0.25f, 0, 0.5f)},
+        {"backWheelbody", "backWheel", Vector3(0, 0, -1.075f)},
     };
     for (const Case& c : cases) {
         const vosk::Entity::Joint* j = robot->joint(c.joint);
@@ -74,6 +76,7 @@ TEST_F(Wheeled, HasABodyOnThreeWheelJointsAndNoServos) {
         EXPECT_EQ("body", j->part1->name());
         EXPECT_EQ(c.wheel, j->part2->name());
         robottest::expectNear(c.anchor, j->m_anchor, 1e-6f, c.joint);
+        robottest::expectNear(c.anchor, robot->partFrame(c.wheel).translation, 1e-6f, c.wheel);
         robottest::expectNear(Vector3(-1, 0, 0), j->axis1, 1e-6f, c.joint);
         robottest::expectNear(Vector3(0, 0, 1), j->axis2, 1e-6f, c.joint);
         // The wheel's axle (its part's y axis) lies along the body's x axis.
@@ -92,7 +95,7 @@ TEST_F(Wheeled, HasABodyOnThreeWheelJointsAndNoServos) {
 TEST_F(Wheeled, TheBodyIsDrawnWhereItCollides) {
     const vosk::Entity::Part* body = robot->part("body");
     const Box& box = body->m_physicsArray[0].g3dGeometry->box();
-    robottest::expectNear(Vector3(0, 0, 0.2f), box.center(), 1e-6f);
+    robottest::expectNear(Vector3(0, 0, -0.2f), box.center(), 1e-6f);
     const vosk::GraphicsData& g = *body->m_graphicsArray[0];
     robottest::expectNear(box.center(), (g.offset * g.model->partArray[0].cframe).translation, 1e-6f);
 }

@@ -2,7 +2,6 @@
 #include "vosk/humanoid_bonemodel.h"
 
 #include "G3D/Color3.h"
-#include "G3D/Vector2.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/modelbuilders.h"
 #include "vosk/articulatedmodel/supershader.h"
@@ -21,8 +20,7 @@ ArticulatedModelRef makeBoneModel(float length, const Vector3& direction, float 
     ArticulatedModelRef model = ArticulatedModel::createEmpty();
     model->partArray.append(ArticulatedModel::Part());
     ArticulatedModel::Part& part = model->partArray.last();
-    addCylinder(Vector3(0, 0, length), Vector2(thickness, thickness), Vector3(0, 0, 0),
-                Vector2(baseThickness, baseThickness), direction, material, part);
+    addCapsule(Vector3(0, 0, length), thickness, Vector3(0, 0, 0), baseThickness, direction, material, part);
     part.cframe = nodeFrame.inverse();
     model->updateAll();
     return model;

@@ -15,10 +15,76 @@ namespace {
 
 // Ring steps of the cylinder; step CYLINDER_SIDES closes the ring.
 const int CYLINDER_SIDES = 16;
+// Latitude steps of a capsule's half sphere, from its rim to its pole.
+const int HALF_SPHERE_STEPS = 4;
 // Above this |axis . x| the cylinder's auxiliary direction is -y instead of x.
 const float AUXILIARY_AXIS_LIMIT = 0.95f;
 // Anisotropic filtering of the ground texture.
 const double GROUND_MAX_ANISOTROPY = 8.0;
+
+// The turn that carries local z onto axis (of length axisLength > 0).
+Matrix3 turnOntoAxis(const Vector3& axis, float axisLength) {
+    const Vector3 Z = axis / axisLength;
+    const Vector3 X0 = std::fabs(Z.dot(Vector3::unitX())) > AUXILIARY_AXIS_LIMIT ? Vector3(0, -1, 0)
+                                                                               : Vector3::unitX();
+    const Vector3 X = (X0 - Z * X0.dot(Z)).direction();
+    const Vector3 Y = Z.cross(X);
+    return Matrix3::fromColumns(X, Y, Z);
+}
+
+bool usableAxis(const Vector3& axis, const char* builder) {
+    const float axisLength = axis.length();
+    if (!(axisLength > 0) || !std::isfinite(axisLength)) {
+        debugAssertM(false, std::string(builder) + " needs a non-zero, finite axis.");
+        return false;
+    }
+    return true;
+}
+
+// Appends one triangle list to part with a copy of material and its bounds.
+void appendTriList(const Array<int>& indices, const SuperShader::Material& material, ArticulatedModel::Part& part) {
+    ArticulatedModel::Part::TriList& triList = part.triListArray.next();
+    triList.indexArray = indices;
+    triList.twoSided = false;
+    triList.material = material;
+    triList.computeBounds(part);
+    part.indexArray.append(indices);
+}
+
+// Appends the half sphere of radius r over center that bulges towards
+// outward (unit), as one triangle list facing outwards.
+void appendHalfSphere(const Vector3& center, float r, const Vector3& outward, const SuperShader::Material& material,
+                      ArticulatedModel::Part& part) {
+    Array<Vector3>& vertex = part.geometry.vertexArray;
+    Array<Vector2>& texCoord = part.texCoordArray;
+    const Vector3 u = (std::fabs(outward.x) > AUXILIARY_AXIS_LIMIT ? Vector3::unitY() : Vector3::unitX())
+                          .cross(outward)
+                          .direction();
+    const Vector3 v = outward.cross(u);
+    const int base = vertex.size();
+    const int ring = CYLINDER_SIDES + 1;
+    for (int k = 0; k <= HALF_SPHERE_STEPS; ++k) {
+        const double lat = halfPi() * k / HALF_SPHERE_STEPS;
+        for (int i = 0; i <= CYLINDER_SIDES; ++i) {
+            const double lon = 2 * pi() * i / CYLINDER_SIDES;
+            const Vector3 d = float(std::cos(lat)) * (float(std::cos(lon)) * u + float(std::sin(lon)) * v) +
+                              float(std::sin(lat)) * outward;
+            vertex.append(center + r * d);
+            texCoord.append(Vector2(float(i) / CYLINDER_SIDES, float(k) / HALF_SPHERE_STEPS));
+        }
+    }
+    // u x v = outward, so (rim i, rim i + 1, next ring) turns counter-clockwise seen from outside.
+    Array<int> indices;
+    for (int k = 0; k < HALF_SPHERE_STEPS; ++k) {
+        for (int i = 0; i < CYLINDER_SIDES; ++i) {
+            const int a = base + k * ring + i;
+            const int b = a + ring;
+            indices.append(a, a + 1, b + 1);
+            indices.append(a, b + 1, b);
+        }
+    }
+    appendTriList(indices, material, part);
+}
 
 ArticulatedModelRef emptyModel(const std::string& name) {
     ArticulatedModelRef model = ArticulatedModel::createEmpty();
@@ -87,9 +153,7 @@ ArticulatedModelRef createGroundPlane(const std::string& textureFile, float size
 void addCylinder(const Vector3& center1, const Vector2& radii1, const Vector3& center2,
                  const Vector2& radii2, const Vector3& axis, const SuperShader::Material& material,
                  ArticulatedModel::Part& part) {
-    const float axisLength = axis.length();
-    if (!(axisLength > 0) || !std::isfinite(axisLength)) {
-        debugAssertM(false, "addCylinder needs a non-zero, finite axis.");
+    if (!usableAxis(axis, "addCylinder")) {
         return;
     }
 
@@ -125,12 +189,7 @@ void addCylinder(const Vector3& center1, const Vector2& radii1, const Vector3& c
     }
 
     // Turn the new vertices so that local z lies along the axis.
-    const Vector3 Z = axis / axisLength;
-    const Vector3 X0 = std::fabs(Z.dot(Vector3::unitX())) > AUXILIARY_AXIS_LIMIT ? Vector3(0, -1, 0)
-                                                                               : Vector3::unitX();
-    const Vector3 X = (X0 - Z * X0.dot(Z)).direction();
-    const Vector3 Y = Z.cross(X);
-    const Matrix3 turn = Matrix3::fromColumns(X, Y, Z);
+    const Matrix3 turn = turnOntoAxis(axis, axis.length());
     for (int v = base; v < vertex.size(); ++v) {
         vertex[v] = turn * vertex[v];
     }
@@ -148,13 +207,21 @@ void addCylinder(const Vector3& center1, const Vector2& radii1, const Vector3& c
 
     const Array<int>* lists[3] = {&side, &capList1, &capList2};
     for (const Array<int>* indices : lists) {
-        ArticulatedModel::Part::TriList& triList = part.triListArray.next();
-        triList.indexArray = *indices;
-        triList.twoSided = false;
-        triList.material = material;
-        triList.computeBounds(part);
-        part.indexArray.append(*indices);
+        appendTriList(*indices, material, part);
     }
+}
+
+void addCapsule(const Vector3& center1, float radius1, const Vector3& center2, float radius2, const Vector3& axis,
+                const SuperShader::Material& material, ArticulatedModel::Part& part) {
+    if (!usableAxis(axis, "addCapsule")) {
+        return;
+    }
+    addCylinder(center1, Vector2(radius1, radius1), center2, Vector2(radius2, radius2), axis, material, part);
+    const Matrix3 turn = turnOntoAxis(axis, axis.length());
+    const Vector3 span = center1 - center2;
+    const Vector3 out1 = span.length() > 0 ? turn * span.direction() : turn * Vector3::unitZ();
+    appendHalfSphere(turn * center1, radius1, out1, material, part);
+    appendHalfSphere(turn * center2, radius2, -out1, material, part);
 }
 
 ArticulatedModelRef createSpaceFighter(const std::string& folder) {

@@ -1,5 +1,5 @@
 // Builders of articulated models in code: the textured ground plane, the
-// capped cylinder of robot limbs, and four sample builders that nothing in
+// capped cylinder and the capsule of robot limbs, and four sample builders that nothing in
 // the game calls.
 #pragma once
 
@@ -29,6 +29,15 @@ ArticulatedModelRef createGroundPlane(const std::string& textureFile, float size
 void addCylinder(const G3D::Vector3& center1, const G3D::Vector2& radii1, const G3D::Vector3& center2,
                  const G3D::Vector2& radii2, const G3D::Vector3& axis,
                  const SuperShader::Material& material, ArticulatedModel::Part& part);
+
+// Appends a capsule: the capped cylinder of addCylinder between center1 and
+// center2 with circular radii radius1 and radius2 (the same local frame and
+// turn), each end closed outwards by a half sphere of its radius (two more
+// triangle lists, 85 vertices each). What is drawn then has the outline of a
+// capsule-shaped collision shape. A zero axis is a debug assertion and adds
+// nothing. Call updateAll afterwards.
+void addCapsule(const G3D::Vector3& center1, float radius1, const G3D::Vector3& center2, float radius2,
+                const G3D::Vector3& axis, const SuperShader::Material& material, ArticulatedModel::Part& part);
 
 // The textured space fighter from folder + "SpaceFighter01.3ds" with its
 // "diffuse.jpg", "emit.jpg" and "specular.jpg" (folder is prefixed as is).
