@@ -2,6 +2,7 @@
 // records, scoring once per touch, the ball sent away from the goal, score
 // lines; the race clock, the finish, the reset key and the best times.
 #include "G3D/Log.h"
+#include "automatedcrawlercontroller.h"
 #include "automatedwheeledcontroller.h"
 #include "game_fixture.h"
 #include "raceapplet.h"
@@ -166,10 +167,21 @@ protected:
         race = dynamic_cast<RaceApplet*>(g.applet);
         ASSERT_NE(nullptr, race);
     }
-    void chooseWheeled(int controlIndex) {
-        g.click(60, 155);
-        g.click(170, 35 + 60.0f * controlIndex);
+    void chooseRobot(int characterIndex, int controlIndex) {
+        g.click(characterButton(characterIndex).x, characterButton(characterIndex).y);
+        g.click(controlButton(controlIndex).x, controlButton(controlIndex).y);
         ASSERT_TRUE(race->racing);
+    }
+    void chooseWheeled(int controlIndex) { chooseRobot(2, controlIndex); }
+    // Runs until the first finish or for at most seconds of simulation; true
+    // when the robot finished.
+    bool runUntilFinish(double seconds) {
+        g.frame({KEY_P});
+        for (int frames = 0; frames < 60 * seconds; ++frames) {
+            g.step();
+            if (race->scoreList.size() > 0) return true;
+        }
+        return false;
     }
     vosk::EntityRef robot() { return World::instance()->entity("Player"); }
     void placeAt(float x) { robot()->setFrame(CoordinateFrame(Vector3(x, 1, 0)), true); }
@@ -294,12 +306,18 @@ TEST_F(Race, ComputerRacerIsAimedJustPastTheFinishLine) {
     EXPECT_NEAR(0, cpu->target.z, 1e-6);
     EXPECT_EQ(cpu->target, race->computerTarget());
     // Aimed past the line, the computer finishes the run (which pauses).
-    g.frame({KEY_P});
-    int frames = 0;
-    while (race->scoreList.size() == 0 && frames < 60 * 60) {
-        g.step();
-        ++frames;
-    }
-    EXPECT_EQ(1, race->scoreList.size()) << "x = " << robot()->frame().translation.x;
+    EXPECT_TRUE(runUntilFinish(60)) << "x = " << robot()->frame().translation.x;
+    EXPECT_EQ(1, race->scoreList.size());
+    EXPECT_TRUE(g.game->paused());
+}
+
+TEST_F(Race, TheComputerCrawlerWalksAcrossTheFinishLine) {
+    chooseRobot(0, 2);  // crawler, CPU
+    auto* cpu = dynamic_cast<AutomatedCrawlerController*>(race->getCharacter("Player").controller);
+    ASSERT_NE(nullptr, cpu);
+    EXPECT_TRUE(cpu->isActive());
+    EXPECT_EQ(cpu->target, race->computerTarget());
+    EXPECT_TRUE(runUntilFinish(60)) << "x = " << robot()->frame().translation.x;
+    EXPECT_EQ(1, race->scoreList.size());
     EXPECT_TRUE(g.game->paused());
 }
