@@ -232,6 +232,8 @@ TEST_F(OneMachine, EveryJointHoldsItsPartsTogetherAndEveryPartIsDrawnWhereItColl
         vosk::EntityRef robot = c.make();
         // Just above the ground, then one second standing (or falling) there.
         world->insertEntity(robot, CoordinateFrame(Vector3(0, 0.02f - lowestPoint(*robot), 0)));
+        // Built without a word from ODE.
+        for (const std::string& t : rec.traces) EXPECT_EQ(std::string::npos, t.find("ODE")) << c.what << ": " << t;
         frames(60);
         ASSERT_TRUE(robottest::allFinite(*robot)) << c.what;
 

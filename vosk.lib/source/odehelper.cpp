@@ -318,6 +318,18 @@ void setUniversalAnchor(dJointID joint, const Vector3& anchor) {
 }
 
 void setUniversalAxes(dJointID joint, const Vector3& axis1, const Vector3& axis2) {
+    // After setting either axis ODE derives the joint's rest rotations from
+    // both, and reports a zero length vector when the one still in place is
+    // parallel to the new one (a new joint's axis 2 is y, a hip's axis 1 is
+    // y too). A second axis across both the old and the new first axis
+    // keeps every intermediate pair crossed.
+    dVector3 a;
+    dJointGetUniversalAxis1(joint, a);
+    Vector3 across = axis1.cross(toVector3(a));
+    if (across.squaredLength() < 1e-6f) {
+        across = axis1.cross(std::fabs(axis1.x) < 0.9f ? Vector3::unitX() : Vector3::unitY());
+    }
+    dJointSetUniversalAxis2(joint, across.x, across.y, across.z);
     dJointSetUniversalAxis1(joint, axis1.x, axis1.y, axis1.z);
     dJointSetUniversalAxis2(joint, axis2.x, axis2.y, axis2.z);
 }

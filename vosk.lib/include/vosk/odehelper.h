@@ -102,6 +102,8 @@ void getHingeAxis(dJointID joint, G3D::Vector3& axis);
 void setHingeAnchor(dJointID joint, const G3D::Vector3& anchor);
 void setHingeAxis(dJointID joint, const G3D::Vector3& axis);
 void setUniversalAnchor(dJointID joint, const G3D::Vector3& anchor);
+// Sets both axes of an attached universal joint (perpendicular, world space)
+// without ODE ever seeing two parallel axes on the way.
 void setUniversalAxes(dJointID joint, const G3D::Vector3& axis1, const G3D::Vector3& axis2);
 void getUniversalAxes(dJointID joint, G3D::Vector3& axis1, G3D::Vector3& axis2);
 void getUniversalAnchor(dJointID joint, G3D::Vector3& anchor);
