@@ -92,6 +92,9 @@ void RaceApplet::resetRace() {
         robot->setFrame(CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitY(), pi() / 2),
                                         Vector3(float(startLineX), 1, 1)),
                         true);
+        // Paused, the World no longer moves the follow camera: the view is
+        // brought to the start with the robot.
+        getCharacter(playerName).camera->catchUp();
     }
 }
 

@@ -234,6 +234,11 @@ TEST_F(Race, ClockCountsBetweenTheLinesAndTheFinishResets) {
     EXPECT_EQ(Vector3::zero(), robot()->linearVelocity(robot()->part(std::string("body")) ? "body" : "Root"));
     // The robot faces along the 90-degree turn about y: its -z axis is -x.
     EXPECT_NEAR(-1, (-f.rotation.getColumn(2)).x, 1e-4);
+    // Paused, the view shows it there (not the empty finish).
+    const CoordinateFrame view = World::instance()->camera()->g3dCamera.coordinateFrame();
+    const Vector3 toRobot = f.translation - view.translation;
+    EXPECT_LT(toRobot.length(), 10);
+    EXPECT_GT(view.lookVector().dot(toRobot.direction()), 0.95f);
 }
 
 TEST_F(Race, ResetKeyHeldPausesEveryFrame) {

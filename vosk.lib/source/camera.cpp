@@ -131,6 +131,10 @@ CoordinateFrame FollowCamera::placement(const CoordinateFrame& current, const Co
 }
 
 void FollowCamera::onBeforeSimulation(double) {
+    catchUp();
+}
+
+void FollowCamera::catchUp() {
     if (followMode == FOLLOW_ENTITY) {
         EntityRef e = World::instance()->entity(targetEntity);
         if (e.notNull()) {

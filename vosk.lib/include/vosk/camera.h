@@ -93,6 +93,11 @@ public:
     // Mode 2: identity rotation at lookAtPoint + (0, 1, -2).
     void onBeforeSimulation(double dt) override;
 
+    // Takes at once the place onBeforeSimulation gives it. The World places
+    // the camera only before a step, so a paused game calls this after it
+    // has moved the followed entity, for the view to show it there.
+    void catchUp();
+
     // x: distance along the followed entity's viewing axis; y: height.
     void setOffset(const G3D::Vector2& o) { offset = o; }
 
