@@ -326,3 +326,54 @@ TEST_F(Race, TheComputerCrawlerWalksAcrossTheFinishLine) {
     EXPECT_EQ(1, race->scoreList.size());
     EXPECT_TRUE(g.game->paused());
 }
+
+namespace {
+
+// Every robot stands for 30 simulated seconds on the soccer level without
+// input, under each control type its menu offers: nothing becomes NaN, and
+// once it has landed its root stays above a height at which it is upright.
+TEST(RobotsStand, EveryRobotStandsUnderEveryControlItsMenuOffers) {
+    const float fallen = -G3D::inf();
+    struct Case {
+        const char* what;
+        int character, control;  // menu button rows
+        float lowestRoot;        // after landing (world units)
+    } cases[] = {
+        {"crawler, keyboard", 0, 0, 0.6f},
+        {"crawler, mouse", 0, 1, 0.6f},
+        {"crawler, computer", 0, 2, 0.6f},
+        {"hopper, keyboard", 1, 0, 0.3f},
+        {"hopper, mouse", 1, 1, 0.3f},
+        {"wheeled robot, keyboard", 2, 0, 0.2f},
+        {"wheeled robot, computer", 2, 1, 0.2f},
+        // Levitation holds it up by its head.
+        {"humanoid, mouse", 3, 0, 0.4f},
+        // Made without a controller: nothing holds it, and it falls.
+        {"humanoid, PCA", 3, 1, fallen},
+    };
+    const Vector2 still(512, 384);  // the window's centre: no mouse sector
+    for (const Case& c : cases) {
+        HeadlessGame g{{"Velmarin"}};
+        g.applet->beginRun();
+        g.click(characterButton(c.character).x, characterButton(c.character).y);
+        g.click(controlButton(c.control).x, controlButton(c.control).y);
+        vosk::EntityRef robot = World::instance()->entity("Player1");
+        ASSERT_TRUE(robot.notNull()) << c.what;
+        g.frame({KEY_P}, still);
+        float lowest = G3D::inf();
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            g.step();
+            if (frame >= 60) lowest = std::min(lowest, robot->frame().translation.y);
+        }
+        for (int i = 0; i < robot->parts.size(); ++i) {
+            const Vector3 p = robot->parts[i]->frame().translation;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what;
+        }
+        EXPECT_GT(lowest, c.lowestRoot) << c.what;
+        if (c.lowestRoot != fallen) {
+            EXPECT_GT((robot->frame().rotation * Vector3(0, 1, 0)).y, 0.9f) << c.what;
+        }
+    }
+}
+
+}  // namespace
