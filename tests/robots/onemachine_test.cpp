@@ -229,6 +229,7 @@ class OneMachine : public RobotWorldTest {};
 TEST_F(OneMachine, EveryJointHoldsItsPartsTogetherAndEveryPartIsDrawnWhereItCollides) {
     for (const RobotCase& c : robots()) {
         SetUp();
+        rec.traces.clear();
         vosk::EntityRef robot = c.make();
         // Just above the ground, then one second standing (or falling) there.
         world->insertEntity(robot, CoordinateFrame(Vector3(0, 0.02f - lowestPoint(*robot), 0)));
