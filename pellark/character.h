@@ -22,9 +22,9 @@ public:
 
     // Adds the limb partName under parentName at relativeFrame (relative to
     // the parent): a capsule of radius 2 x r running length down from the
-    // part's origin, drawn as that capsule (a cylinder with rounded ends). parentFrame is
-    // the parent's frame relative to the robot's root, used only to express
-    // "down" in the new part's axes. Capsule density 1000. Only before the
+    // part's origin, drawn as that capsule (a cylinder with rounded ends).
+    // parentFrame is the parent's frame relative to the robot's root, used
+    // only to express "down" in the new part's axes. Capsule density 1000. Only before the
     // robot is inserted into the World.
     virtual void addSegment(const std::string& partName, const std::string& parentName,
                             const G3D::CoordinateFrame& parentFrame,

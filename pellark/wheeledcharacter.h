@@ -1,5 +1,6 @@
 // WheeledCharacter: a long box body ("body", the root part) on three wheels,
-// two beside the front and one behind, each on a universal joint. No servos:
+// two centred on its sides near the front and one on its back edge, each on
+// a universal joint at the wheel's centre. No servos:
 // its controllers turn the front wheels with torques. Front is +z, left +x.
 #pragma once
 

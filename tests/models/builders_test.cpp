@@ -1,7 +1,9 @@
-// Model builders: the ground plane's grid and the capped cylinder's table,
-// plus the sample builders' behaviour when their files are missing.
+// Model builders: the ground plane's grid, the capped cylinder's table and
+// the capsule's outline, plus the sample builders' behaviour when their files
+// are missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "G3D/GImage.h"
@@ -221,4 +223,52 @@ TEST(SampleBuilders, ColouredModelAndSampleMaterial) {
     EXPECT_EQ(s.specular.constant, Color3(1, 1, 1));
     EXPECT_EQ(s.reflect.constant, Color3(0.3f, 0.3f, 0));
     EXPECT_TRUE(s.emit.isBlack());
+}
+
+TEST(Capsule, OutlineIsTheCapsuleAndEveryTriangleFacesOutward) {
+    const Vector3 axes[] = {Vector3(0, -1, 0), Vector3(1, 0, 0), Vector3(1, 2, -2)};
+    for (const Vector3& axis : axes) {
+        ArticulatedModelRef m = ArticulatedModel::createEmpty();
+        ArticulatedModel::Part& part = m->partArray.next();
+        // From local z = 0.25 down to 0 with radius 0.06, turned onto axis.
+        addCapsule(Vector3(0, 0, 0.25f), 0.06f, Vector3::zero(), 0.06f, axis, SuperShader::Material(), part);
+        m->updateAll();
+        const Vector3 end = axis.direction() * 0.25f;
+        const Array<Vector3>& v = part.geometry.vertexArray;
+        // The side and the flat caps of the cylinder, then two half spheres.
+        ASSERT_EQ(part.triListArray.size(), 5);
+        ASSERT_EQ(v.size(), 68 + 2 * 85);
+        float farthest = 0, reach = -1;
+        for (int i = 0; i < v.size(); ++i) {
+            const float t = std::max(0.0f, std::min(1.0f, v[i].dot(end) / end.squaredLength()));
+            EXPECT_LE((v[i] - end * t).length(), 0.06f + 1e-5f) << i;
+            farthest = std::max(farthest, (v[i] - end * t).length());
+            reach = std::max(reach, v[i].dot(axis.direction()));
+        }
+        EXPECT_NEAR(farthest, 0.06f, 1e-5f);
+        EXPECT_NEAR(reach, 0.31f, 1e-5f);  // the pole of the far half sphere
+        for (int l = 3; l < 5; ++l) {
+            const Array<int>& idx = part.triListArray[l].indexArray;
+            for (int k = 0; k < idx.size(); k += 3) {
+                const Vector3 a = v[idx[k]], b = v[idx[k + 1]], c = v[idx[k + 2]];
+                const Vector3 n = (b - a).cross(c - a);
+                if (n.length() < 1e-9f) continue;  // the fan at a pole
+                const Vector3 centroid = (a + b + c) / 3;
+                const Vector3 centre = l == 3 ? end : Vector3::zero();
+                EXPECT_GT(n.dot(centroid - centre), 0) << "list " << l << " triangle " << k / 3;
+            }
+        }
+        for (int i = 0; i < part.geometry.normalArray.size(); ++i) {
+            EXPECT_TRUE(part.geometry.normalArray[i].isFinite()) << i;
+        }
+    }
+}
+
+TEST(Capsule, ZeroAxisIsAnAssertionAndAddsNothing) {
+    modeltest::AssertionRecorder asserts;
+    ArticulatedModel::Part part;
+    addCapsule(Vector3(0, 0, 1), 1, Vector3(0, 0, 0), 1, Vector3(0, 0, 0), SuperShader::Material(), part);
+    EXPECT_EQ(part.geometry.vertexArray.size(), 0);
+    ASSERT_EQ(asserts.failures.size(), 1u);
+    EXPECT_EQ(asserts.failures[0].message, "addCapsule needs a non-zero, finite axis.");
 }

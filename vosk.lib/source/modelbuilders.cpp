@@ -22,9 +22,9 @@ const float AUXILIARY_AXIS_LIMIT = 0.95f;
 // Anisotropic filtering of the ground texture.
 const double GROUND_MAX_ANISOTROPY = 8.0;
 
-// The turn that carries local z onto axis (of length axisLength > 0).
-Matrix3 turnOntoAxis(const Vector3& axis, float axisLength) {
-    const Vector3 Z = axis / axisLength;
+// The turn that carries local z onto axis (non-zero).
+Matrix3 turnOntoAxis(const Vector3& axis) {
+    const Vector3 Z = axis.direction();
     const Vector3 X0 = std::fabs(Z.dot(Vector3::unitX())) > AUXILIARY_AXIS_LIMIT ? Vector3(0, -1, 0)
                                                                                : Vector3::unitX();
     const Vector3 X = (X0 - Z * X0.dot(Z)).direction();
@@ -189,7 +189,7 @@ void addCylinder(const Vector3& center1, const Vector2& radii1, const Vector3& c
     }
 
     // Turn the new vertices so that local z lies along the axis.
-    const Matrix3 turn = turnOntoAxis(axis, axis.length());
+    const Matrix3 turn = turnOntoAxis(axis);
     for (int v = base; v < vertex.size(); ++v) {
         vertex[v] = turn * vertex[v];
     }
@@ -217,7 +217,7 @@ void addCapsule(const Vector3& center1, float radius1, const Vector3& center2, f
         return;
     }
     addCylinder(center1, Vector2(radius1, radius1), center2, Vector2(radius2, radius2), axis, material, part);
-    const Matrix3 turn = turnOntoAxis(axis, axis.length());
+    const Matrix3 turn = turnOntoAxis(axis);
     const Vector3 span = center1 - center2;
     const Vector3 out1 = span.length() > 0 ? turn * span.direction() : turn * Vector3::unitZ();
     appendHalfSphere(turn * center1, radius1, out1, material, part);

@@ -13,8 +13,8 @@ namespace vosk {
 
 // A new one-part model: a capsule (cylinder with rounded ends, as the bone
 // collides) from (0, 0, length) with radius thickness to (0, 0, 0) with
-// radius baseThickness, turned along direction (skeleton
-// space), the part frame being the inverse of nodeFrame. Diffuse (1, 0.5, 0),
+// radius baseThickness, turned along direction (skeleton space), the part
+// frame being the inverse of nodeFrame. Diffuse (1, 0.5, 0),
 // emit black, specular (1, 1, 0).
 ArticulatedModelRef makeBoneModel(float length, const G3D::Vector3& direction, float thickness,
                                   float baseThickness, const G3D::CoordinateFrame& nodeFrame);

@@ -1,6 +1,6 @@
 // Builders of articulated models in code: the textured ground plane, the
-// capped cylinder and the capsule of robot limbs, and four sample builders that nothing in
-// the game calls.
+// capped cylinder and the capsule of robot limbs, and four sample builders
+// that nothing in the game calls.
 #pragma once
 
 #include <string>
