@@ -2,6 +2,7 @@
 // World, and its two controllers' goals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,29 @@ TEST_F(Hopper, TheMouseSetsGoalsFromTheCornerDistances) {
         for (int k : c.keys) ui.releaseKey(k);
         ui.endEvents();
     }
+}
+
+// The legs slide at most their own length through the plate, and that is
+// enough to hop: all retracted, then all extended at once, the feet leave
+// the ground.
+TEST_F(Hopper, ExtendingAllRetractedLegsAtOnceMakesItHop) {
+    place();
+    frames(30);
+    setAllGoals(RobotSettings::hopperSliderLow);
+    frames(60);
+    setAllGoals(RobotSettings::hopperSliderHigh);
+    const float footBelowTop = RobotSettings::hopperLegLength + 2 * RobotSettings::hopperLegRadius;
+    float highestFeet = 0;
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        float lowestFoot = G3D::inf();
+        for (const char* leg : HopperCharacter::legNames) {
+            lowestFoot = std::min(lowestFoot, hopper->partFrame(leg).translation.y - footBelowTop);
+        }
+        highestFeet = std::max(highestFeet, lowestFoot);
+    }
+    ASSERT_TRUE(robottest::allFinite(*hopper));
+    EXPECT_GT(highestFeet, 0.5f);
 }
 
 }  // namespace
