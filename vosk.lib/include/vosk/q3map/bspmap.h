@@ -279,7 +279,10 @@ public:
     // seen from the front (the reverse of the file). Positions, normals and
     // both coordinate arrays get one entry per map vertex, then the
     // tessellated patch vertices; each triangle adds 3 indices, one texture
-    // index and one light-map index. textureCoordIndices is left untouched.
+    // index and one light-map index. Triangles without a plane (collinear or
+    // repeated corners, non-finite coordinates) are left out: they draw
+    // nothing and make the physics engine's contacts NaN. textureCoordIndices
+    // is left untouched.
     void getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array<int>& indices,
                       Array<Vector2>& textureCoords, Array<int>& textureIndices,
                       Array<Vector2>& lightmapCoords, Array<int>& lightmapIndices,
