@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "G3D/Color3.h"
+#include "G3D/GApp.h"
 #include "G3D/GFont.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
@@ -83,20 +84,40 @@ HUDUI::~HUDUI() {
     windows.clear();
 }
 
+namespace {
+
+// The icon in fileName, or null when the file is missing; a file that
+// cannot be read is reported once and leaves the icon null too (the
+// window buttons are then drawn without it).
+TextureRef loadIcon(const std::string& fileName) {
+    if (!fileExists(fileName)) {
+        return TextureRef();
+    }
+    try {
+        return Texture::fromFile(fileName, TextureFormat::RGBA8, Texture::DIM_2D,
+                                 Texture::Settings(Texture::CLAMP, Texture::TRILINEAR_MIPMAP));
+    } catch (const std::exception& e) {
+        GApp::reportWarning(std::string(e.what()) + "; the HUD goes on without this icon");
+        return TextureRef();
+    }
+}
+
+}  // namespace
+
 void HUDUI::init(VApp* application, const GFontRef& debugFont) {
     app = application;
     font = debugFont;
-    largeFont = fileExists("dominant.fnt") ? GFont::fromFile("dominant.fnt") : debugFont;
-    const Texture::Settings iconSettings(Texture::CLAMP, Texture::TRILINEAR_MIPMAP);
-    if (fileExists("play.ico")) {
-        playIcon = Texture::fromFile("play.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
+    largeFont = debugFont;
+    if (fileExists("dominant.fnt")) {
+        try {
+            largeFont = GFont::fromFile("dominant.fnt");
+        } catch (const std::exception& e) {
+            GApp::reportWarning(std::string(e.what()) + "; the HUD uses the debug font instead");
+        }
     }
-    if (fileExists("pause.ico")) {
-        pauseIcon = Texture::fromFile("pause.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
-    }
-    if (fileExists("step.ico")) {
-        stepIcon = Texture::fromFile("step.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
-    }
+    playIcon = loadIcon("play.ico");
+    pauseIcon = loadIcon("pause.ico");
+    stepIcon = loadIcon("step.ico");
 }
 
 // ---- Chart data -----------------------------------------------------------------------

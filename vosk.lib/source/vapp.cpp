@@ -1,6 +1,7 @@
 #include "vosk/vapp.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "G3D/GLCaps.h"
 #include "G3D/Log.h"
@@ -54,11 +55,11 @@ VApp::VApp(const GApp::Settings& settings) : GApp(settings) {
     m_paused = true;
     m_singleStep = false;
     runningSimTimeRate = AppSettings::runningSimTimeRate;
-    // The HUD draws with the debug font every frame: a missing font is
-    // reported here, once, rather than found later.
-    debugAssertM(debugFont.notNull(),
-                 "The debug font \"" + settings.debugFontName + "\" could not be loaded from \"" +
-                     dataDir + "\" or the working folder.");
+    // The HUD draws with the debug font every frame: without it the
+    // application cannot start (a data file, so an error, not an assertion).
+    if (debugFont.isNull()) {
+        throw std::runtime_error(debugFontError);
+    }
     hudui.init(this, debugFont);
     debugShowRenderingStats = false;
     debugShowText = false;

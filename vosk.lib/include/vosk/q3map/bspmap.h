@@ -258,6 +258,10 @@ public:
     bool loadFromMemory(const G3D::uint8* data, size_t size, const std::string& directory,
                         const std::string& sourceName);
 
+    // Why the last load returned false, naming the file ("" after a load
+    // that succeeded).
+    const std::string& loadError() const { return m_loadError; }
+
     // When false, load() makes no texture objects (base textures stay empty,
     // light maps are kept only as bytes): parsing without drawing.
     bool makeTextures = true;
@@ -362,6 +366,7 @@ private:
     void checkBrush(TraceResult& result, const Brush& brush) const;
 
     int m_version = 0;
+    std::string m_loadError;
 };
 
 }  // namespace BSPMAP
