@@ -414,7 +414,13 @@ void HUDUI::onUserInput(UserInput* ui) {
     }
 
     // The legend: a click on an entry's button (the rectangle drawn for it)
-    // opens its window, or brings an open one to the top.
+    // opens its window, or brings an open one to the top. The clickable
+    // rectangles are the drawn ones, not a fixed 75 x 12 grid from the
+    // panel's corner: such a grid sits up to 16 pixels beside the buttons the
+    // player sees (2 pixels higher, the right column 16 pixels further left),
+    // and the right column's buttons reach 11 pixels past the panel's edge,
+    // so a click on a lit button would miss it. For the same reason a click
+    // need not fall inside the panel.
     for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
         if (! legendButtonRect(slot, panel.center(), PANEL_SIZE).contains(mouse)) {
             continue;
