@@ -45,6 +45,12 @@ SoundSystem::~SoundSystem() {
 // ---- VApp ---------------------------------------------------------------------------------
 
 VApp::VApp(const GApp::Settings& settings) : GApp(settings) {
+    // The HUD draws with the debug font every frame: without it the
+    // application cannot start (a data file, so an error, not an assertion).
+    // Checked before anything is made that the destructor would release.
+    if (debugFont.isNull()) {
+        throw std::runtime_error(debugFontError);
+    }
     // Every World from now on draws with the post-processing pass.
     World::setPostProcessFactory(&PostProcess::make);
     applet = nullptr;
@@ -55,11 +61,6 @@ VApp::VApp(const GApp::Settings& settings) : GApp(settings) {
     m_paused = true;
     m_singleStep = false;
     runningSimTimeRate = AppSettings::runningSimTimeRate;
-    // The HUD draws with the debug font every frame: without it the
-    // application cannot start (a data file, so an error, not an assertion).
-    if (debugFont.isNull()) {
-        throw std::runtime_error(debugFontError);
-    }
     hudui.init(this, debugFont);
     debugShowRenderingStats = false;
     debugShowText = false;
