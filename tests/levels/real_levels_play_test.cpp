@@ -1,11 +1,12 @@
 // Every real level (Debian's openarena-081-maps) as the playing field, with
-// no window: a computer crawler, a computer wheeled robot and a ball run 20
-// simulated seconds against the level's triangle mesh. Nothing aborts (the
+// no window: a computer crawler, a computer wheeled robot and a ball, with
+// more balls dropped over the level's placed records, run 20 simulated
+// seconds against the level's triangle mesh. Nothing aborts (the
 // physics engine stops the process on a NaN contact), no assertion fires,
 // and every part keeps finite numbers.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <cctype>
 #include <string>
 
 #include "G3D/CoordinateFrame.h"
@@ -29,14 +30,13 @@ const double kFrame = 1.0 / 60.0;
 const int kFrames = 20 * 60;
 const int kMaxBalls = 64;
 
-bool finite(const Vector3& v) { return v.isFinite(); }
-
 // The first part of e whose frame or velocity is not finite, or "".
 std::string firstNonFinitePart(vosk::Entity& e) {
     for (int i = 0; i < e.parts.size(); ++i) {
         const vosk::Entity::Part* p = e.parts[i];
-        if (!finite(p->frame().translation) || !finite(p->frame().rotation.getColumn(0)) ||
-            !finite(p->frame().rotation.getColumn(1)) || !finite(e.linearVelocity(p->name()))) {
+        const G3D::CoordinateFrame& f = p->frame();
+        if (!f.translation.isFinite() || !f.rotation.getColumn(0).isFinite() ||
+            !f.rotation.getColumn(1).isFinite() || !e.linearVelocity(p->name()).isFinite()) {
             return e.name() + "." + p->name();
         }
     }
@@ -73,7 +73,6 @@ TEST_P(RealLevelPlay, RobotsAndBallRunTwentySecondsWithoutNaN) {
     world->insertEntity(crawler, CoordinateFrame(start + Vector3(0, 1.2f, 0)));
     world->insertEntity(wheeled, CoordinateFrame(start + Vector3(2.5f, 1.2f, 0)));
     world->insertEntity(vosk::Ball::create("ball"), CoordinateFrame(start + Vector3(0, 3, 2)));
-    vosk::EntityRef ball = world->entity("ball");
     // More balls where soccer drops its ball and over every placed record of
     // the level (spawn points, items), so the level's triangles are touched
     // in many places.
