@@ -37,7 +37,12 @@ void ASFCharacter::takeSkeleton(const SkeletonDescription& skeleton) {
     linkSkeletonTree(skeleton, root, m_bones, boneTable, idTable);
 }
 
-ASFCharacter::Bone* ASFCharacter::bone(const std::string& name) { return boneTable[name]; }
+ASFCharacter::Bone* ASFCharacter::bone(const std::string& name) {
+    // Looked up without operator[], which would add a null entry under an
+    // unknown name for the gain set-up to trip over later.
+    Bone* const* found = boneTable.getPointer(name);
+    return found ? *found : nullptr;
+}
 
 void ASFCharacter::buildBody() {
     addGeometry(root.name, new SphereShape(Sphere(Vector3(0, 0, 0), ASFCharacterSettings::ROOT_RADIUS)),

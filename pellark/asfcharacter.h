@@ -79,7 +79,8 @@ public:
     // the skeleton empty.
     void loadSkeleton(const std::string& fileName);
 
-    // The bone of that name (a name that is no bone asserts "Key not found").
+    // The bone of that name; null (and the bone table unchanged) for a name
+    // that is no bone.
     Bone* bone(const std::string& name);
 
     // Vetoes contacts between neighbouring bones and with the root sphere; a

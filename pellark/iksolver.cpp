@@ -64,7 +64,7 @@ Vector3 IKSolver::anglesOf(const RotationMap& rotations, Entity::Joint* joint) {
 bool IKSolver::boneOf(Entity::Joint* joint, Vector3& direction, float& length) const {
     if (joint->part2 == nullptr) return false;
     ASFCharacter::Bone* b = character->bone(joint->part2->name());
-    // A part that is no bone has asserted in the lookup; it adds no length.
+    // A part that is no bone (the root) adds no length.
     if (b == nullptr) return false;
     direction = b->direction;
     length = b->length;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 
 #include "G3D/GApp.h"
 #include "G3D/debugAssert.h"
@@ -33,7 +34,15 @@ int main(int argc, char** argv) {
     G3D::debugPrintf("cwd = %s\n", cwd);
 
     vosk::appRunner.setShowHUD(true);
-    vosk::appRunner.run(new Game(argc, argv, settings));
+    Game* game = nullptr;
+    try {
+        game = new Game(argc, argv, settings);
+    } catch (const std::exception& e) {
+        // No display, or a file the application needs before its run.
+        G3D::GApp::reportError(e.what());
+        return 1;
+    }
+    vosk::appRunner.run(game);
     // A message thrown during the run ended it: report failure to the caller.
     return Game::lastRunFailed ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
 #include "game.h"
+#include "gamelevel.h"
 #include "vosk/q3map.h"
 #include "vosk/world.h"
 
@@ -40,7 +41,7 @@ void RaceApplet::onInit() {
     finishLineStart = Vector3(float(finishLineX), lineY, -lineHalfLength);
     finishLineEnd = Vector3(float(finishLineX), lineY, lineHalfLength);
     raceWorld = World::instance();
-    raceWorld->insertEntity(vosk::Q3Map::create("Map", "test_maps/", "soccer.bsp"), CoordinateFrame());
+    raceWorld->insertEntity(createLevel("Map", "test_maps/", "soccer.bsp"), CoordinateFrame());
     defaultBoneThickness = 0.08f;
     playerName = "Player";
     beginCharacterSelection(playerName, CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitY(), toRadians(90)),

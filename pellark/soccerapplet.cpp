@@ -11,6 +11,7 @@
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
 #include "game.h"
+#include "gamelevel.h"
 #include "triggers.h"
 #include "vosk/q3map.h"
 #include "vosk/stockentities.h"
@@ -49,7 +50,7 @@ SoccerApplet::SoccerApplet(Game* app) : GameApplet(app) {}
 
 void SoccerApplet::onInit() {
     GameApplet::onInit();
-    vosk::EntityRef map = vosk::Q3Map::create("Map", "test_maps/", "soccer.bsp");
+    vosk::EntityRef map = createLevel("Map", "test_maps/", "soccer.bsp");
     World::instance()->insertEntity(map, CoordinateFrame());
     defaultBoneThickness = 0.08f;
     beginCharacterSelection("Player1", playerStart(player1Start, player1Heading));

@@ -5,6 +5,7 @@
 #include "charactercontroller.h"
 #include "crawlercharacter.h"
 #include "game.h"
+#include "gamelevel.h"
 #include "vosk/camera.h"
 #include "vosk/q3map.h"
 #include "vosk/stockentities.h"
@@ -24,8 +25,8 @@ World* buildWorld(vosk::VApp* app) {
     world->initLighting();
     world->setGravity(TestAppletSettings::gravity);
     world->insertEntity(vosk::GroundPlane::create(), CoordinateFrame(TestAppletSettings::groundPosition));
-    world->insertEntity(vosk::Q3Map::create(TestAppletSettings::levelName, TestAppletSettings::levelFolder,
-                                            TestAppletSettings::levelFile),
+    world->insertEntity(createLevel(TestAppletSettings::levelName, TestAppletSettings::levelFolder,
+                                TestAppletSettings::levelFile),
                         CoordinateFrame());
     return world;
 }

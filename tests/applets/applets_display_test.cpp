@@ -63,7 +63,7 @@ bool opened(Harness<A>& h) {
 TEST(AppletsDrawing, CrawlerAppletRunsFramesAndDraws) {
     AssertionRecorder asserts;
     Harness<TestApplet> h(false);
-    if (!opened(h)) GTEST_SKIP() << "no OpenGL window";
+    if (!opened(h)) FAIL() << "no OpenGL window";
     h.applet->beginRun();
     ASSERT_EQ(640, h.game->renderDevice->width());
 
@@ -105,7 +105,7 @@ TEST(AppletsDrawing, CrawlerAppletRunsFramesAndDraws) {
 TEST(AppletsDrawing, HumanoidAppletRunsFramesAndDrawsThePlot) {
     AssertionRecorder asserts;
     Harness<TestAppletVarnit> h(false);
-    if (!opened(h)) GTEST_SKIP() << "no OpenGL window";
+    if (!opened(h)) FAIL() << "no OpenGL window";
     h.applet->beginRun();
 
     h.input({F5, KEY_O});

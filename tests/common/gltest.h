@@ -1,8 +1,9 @@
 // Drawing-test harness: opens an OpenGL window (with or without a GApp),
 // draws, reads pixels back and compares colours with a tolerance.
 //
-// Use under Xvfb (tests marked DISPLAY). Without a display the fixtures skip
-// their tests instead of failing. Link g3d. Tests marked DISPLAY run without
+// Use under Xvfb (tests marked DISPLAY). A test that cannot open its window
+// fails: a drawing test never passes without drawing. Run the other tests
+// without a display with `ctest -LE display`. Link g3d. Tests marked DISPLAY run without
 // leak detection in the sanitizer build (Mesa leaks from a driver it unloads).
 //
 //   class MyDrawing : public gltest::GLTest {};
@@ -83,7 +84,7 @@ public:
 protected:
     void SetUp() override {
         if (!s_window || !s_window->ok()) {
-            GTEST_SKIP() << "No OpenGL window: " << (s_window ? s_window->error() : std::string());
+            FAIL() << "No OpenGL window: " << (s_window ? s_window->error() : std::string());
         }
         rd()->beginFrame();
         rd()->setColorClearValue(G3D::Color4(0, 0, 0, 1));

@@ -346,9 +346,101 @@ scenario_robustness() {
     note "after a fatal game error main exits with status 1"
 }
 
+# ---- Broken data ------------------------------------------------------------------
+
+# A copy of the install folder whose file $2 is replaced by a broken one:
+# "missing", "empty", "garbage" (text where the format wants binary) or
+# "truncated" (the first 100 bytes of the real file).
+broken_workdir() {
+    local dir="$1" file="$2" how="$3"
+    make_workdir "$dir"
+    # Every linked folder on the way to the file becomes a real folder of
+    # links, so the broken copy never touches the install folder.
+    local sub="" part f
+    for part in $(dirname "$file" | tr '/' ' '); do
+        [ "$part" = . ] && continue
+        sub="${sub:+$sub/}$part"
+        if [ -L "$dir/$sub" ]; then
+            rm "$dir/$sub"
+            mkdir "$dir/$sub"
+            for f in "$INSTALL/$sub"/*; do ln -s "$f" "$dir/$sub/$(basename "$f")"; done
+        fi
+    done
+    [ -L "$dir/$file" ] || [ ! -e "$dir/$file" ] || fail "$dir/$file is not a link"
+    rm -f "$dir/$file"
+    case "$how" in
+        missing) ;;
+        empty) : >"$dir/$file" ;;
+        garbage) printf 'This is not the file you are looking for.\n\001\002\003' >"$dir/$file" ;;
+        truncated) head -c 100 "$INSTALL/$file" >"$dir/$file" ;;
+    esac
+}
+
+# The program's message: exactly one line of err.txt and one of log.txt
+# name $1 after the prefix $2 ("Error: " or "Warning: "), no assertion report.
+one_message_naming() {
+    local file="$1" prefix="$2" log="$3"
+    local n
+    n="$(grep -c "^$prefix.*$(basename "$file")" "$T/err.txt")"
+    [ "$n" = 1 ] || fail "$file: expected one \"$prefix\" line naming it on stderr, got $n"
+    n="$(grep -c "^$prefix.*$(basename "$file")" "$log")"
+    [ "$n" = 1 ] || fail "$file: expected one \"$prefix\" line naming it in log.txt, got $n"
+    ! grep -q "Expression:" "$T/err.txt" "$log" || fail "$file: an assertion was reported"
+}
+
+# Files without which the program cannot start: one error, status 1, at
+# once (before any window is used).
+fatal_case() {
+    local file="$1" how="$2" dir="$T/fatal$RANDOM"
+    broken_workdir "$dir" "$file" "$how"
+    (cd "$dir" && G3D_ASSERT=exit timeout 60 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    local status=$?
+    [ "$status" = 1 ] || fail "$file $how: expected exit status 1, got $status"
+    one_message_naming "$file" "Error: " "$dir/log.txt"
+    note "$file $how: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+}
+
+# Files the program can go without: it starts, shows its menu, and says so
+# once.
+warning_case() {
+    local file="$1" how="$2" dir="$T/warn$RANDOM"
+    broken_workdir "$dir" "$file" "$how"
+    start_game "$dir"
+    wait_for_first_menu
+    one_message_naming "$file" "Warning: " "$dir/log.txt"
+    note "$file $how: \"$(grep '^Warning: ' "$T/err.txt")\", the game goes on"
+    escape_ends_with_zero
+}
+
+scenario_broken_data() {
+    local how
+    for how in garbage truncated empty; do
+        warning_case dominant.fnt "$how"
+    done
+    warning_case play.ico garbage
+    warning_case step.ico truncated
+    fatal_case console-small.fnt garbage
+    fatal_case console-small.fnt missing
+    fatal_case test_maps/maps/soccer.bsp missing
+    fatal_case test_maps/maps/soccer.bsp truncated
+    fatal_case test_maps/maps/soccer.bsp garbage
+    fatal_case sphere.ifs garbage
+    fatal_case crawlerButton.png truncated
+    fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
+
+    # No display: the program says so and ends at once.
+    local status
+    make_workdir "$T/nodisplay"
+    (cd "$T/nodisplay" && unset DISPLAY && G3D_ASSERT=exit timeout 20 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    status=$?
+    [ "$status" = 1 ] || fail "without a display: expected exit status 1, got $status"
+    grep -q "^Error: Cannot open the display" "$T/err.txt" || fail "without a display: no message saying so"
+    note "without a display: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+}
+
 start_display
 case "$SCENARIO" in
-    start_from_root | soccer | soccer_goal | race | robustness) "scenario_$SCENARIO" ;;
+    start_from_root | soccer | soccer_goal | race | robustness | broken_data) "scenario_$SCENARIO" ;;
     *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"

@@ -72,7 +72,7 @@ public:
 protected:
     void SetUp() override {
         if (s_app == nullptr || s_app->renderDevice == nullptr) {
-            GTEST_SKIP() << "No OpenGL window: " << s_error;
+            FAIL() << "No OpenGL window: " << s_error;
         }
         app()->setApplet(applet());
         World::destroyInstance();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -265,24 +267,31 @@ TEST(AppRunner, ReportsWhatMainThrowsAndDeletesTheApp) {
     World::destroyInstance();
 }
 
-TEST(AppRunner, MissingDebugFontIsReportedWhenTheAppIsBuilt) {
-    AssertionRecorder rec;
-    GApp::Settings s = headlessSettings();
-    s.debugFontName = "no-such-font.fnt";
-    bool deleted = false;
-    struct Quiet : VApp {
-        Quiet(const GApp::Settings& s, bool* d) : VApp(s), deleted(d) {}
-        ~Quiet() override { *deleted = true; }
-        bool* deleted;
-    };
-    Quiet* app = new Quiet(s, &deleted);
-    ASSERT_FALSE(rec.failures.empty());
-    EXPECT_NE(std::string::npos, rec.failures[0].message.find("\"no-such-font.fnt\""));
-    // The HUD never got a font.
-    EXPECT_TRUE(app->hudui.font.isNull());
-    appRunner.run(app);
-    EXPECT_TRUE(rec.sawExpression("app->debugFont.notNull()"));
-    EXPECT_TRUE(deleted);
+TEST(AppRunner, DebugFontThatCannotBeLoadedStopsTheAppWithAnErrorNamingIt) {
+    const std::string folder = testsupport::makeScratchFolder("debugfont") + "/";
+    {
+        std::ofstream out(folder + "broken.fnt", std::ios::binary);
+        out << "VFNT but nothing after";
+    }
+    const struct {
+        const char* font;
+        const char* says;
+    } cases[] = {{"no-such-font.fnt", "is neither in"}, {"broken.fnt", "Unsupported font version"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        AssertionRecorder rec;
+        GApp::Settings s = headlessSettings();
+        s.dataDir = folder;
+        s.debugFontName = c.font;
+        try {
+            VApp app(s);
+            ADD_FAILURE() << "the application was built without its debug font";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.font)) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.says)) << e.what();
+        }
+        EXPECT_TRUE(rec.failures.empty()) << "a data file is no assertion";
+    }
     World::destroyInstance();
 }
 

@@ -16,7 +16,7 @@ class ShapeRender : public gltest::GLTest {
 protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         camera.setPosition(Vector3(0, 0, 10));
         camera.lookAt(Vector3(0, 0, 0));
         rd()->setProjectionAndCameraMatrix(camera);

@@ -85,7 +85,7 @@ TEST_F(GameUIDrawing, TextIsDrawnWithTheFontInItsColour) {
     try {
         font = GFont::fromFile(VELMARIN_INSTALL_DIR "/console-small.fnt");
     } catch (const std::exception& e) {
-        GTEST_SKIP() << e.what();
+        FAIL() << e.what();
     }
     GameUI ui(nullptr);
     ui.addBackground(solid("bg", 255, 255, 255));

@@ -66,17 +66,20 @@ struct Recorder : public GApplet {
     void onCleanup() override { phases.push_back("cleanup"); }
 };
 
-std::unique_ptr<GApp> openApp() {
+// The application with its window, or null with the reason in error.
+std::unique_ptr<GApp> openApp(std::string& error) {
     try {
         return std::unique_ptr<GApp>(new GApp(windowSettings()));
     } catch (const std::exception& e) {
+        error = e.what();
         return nullptr;
     }
 }
 
 TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
-    std::unique_ptr<GApp> app = openApp();
-    if (!app) GTEST_SKIP() << "no display";
+    std::string error;
+    std::unique_ptr<GApp> app = openApp(error);
+    if (!app) FAIL() << "No OpenGL window: " << error;
     ASSERT_NE(nullptr, app->renderDevice);
     EXPECT_EQ(320, app->window()->width());
     Recorder r(app.get(), 30);
@@ -105,8 +108,9 @@ TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
 }
 
 TEST(AppletWithWindow, WindowEventsReachTheInputAndAQuitEndsBothLoops) {
-    std::unique_ptr<GApp> app = openApp();
-    if (!app) GTEST_SKIP() << "no display";
+    std::string error;
+    std::unique_ptr<GApp> app = openApp(error);
+    if (!app) FAIL() << "No OpenGL window: " << error;
     struct Events : public GApplet {
         int frame = 0;
         bool sawJ = false, sawTabOnlyAsKey = false, consumedSeen = false;
@@ -157,8 +161,9 @@ TEST(AppletWithWindow, WindowEventsReachTheInputAndAQuitEndsBothLoops) {
 }
 
 TEST(AppletWithWindow, InDebugModeTabTogglesTheControllerAndEscapeEndsTheProgram) {
-    std::unique_ptr<GApp> app = openApp();
-    if (!app) GTEST_SKIP() << "no display";
+    std::string error;
+    std::unique_ptr<GApp> app = openApp(error);
+    if (!app) FAIL() << "No OpenGL window: " << error;
     app->setDebugMode(true);
     struct Keys : public GApplet {
         int frame = 0;

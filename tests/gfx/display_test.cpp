@@ -577,7 +577,7 @@ TEST(Contexts, ObjectsOfAClosedContextAreReleasedWithoutTouchingTheNextOne) {
     TextureRef old;
     {
         gltest::Window first(64, 64);
-        if (!first.ok()) GTEST_SKIP() << first.error();
+        if (!first.ok()) FAIL() << first.error();
         old = solidTexture(Color3(1, 0, 0));
         ASSERT_NE(0u, old->openGLID());
     }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "G3D/GLCaps.h"
 #include "G3D/Lighting.h"
 #include "G3D/LightingParameters.h"
+#include "G3D/Log.h"
 #include "G3D/ManualCameraController.h"
 #include "G3D/Shader.h"
 #include "G3D/System.h"
@@ -498,7 +500,7 @@ TEST(AppletFrame, DefaultWaitSleepsTheRestOfTheFrame) {
     EXPECT_LT(System::time() - start, 0.02);
 }
 
-TEST(Application, RunReportsThrownTextsAndRecordsTheError) {
+TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
     struct Thrower : public GApp {
         int kind;
         Thrower(int k) : GApp(headlessSettings()), kind(k) {}
@@ -508,14 +510,30 @@ TEST(Application, RunReportsThrownTextsAndRecordsTheError) {
             if (kind == 2) throw GImage::Error("Corrupt image", "crawlerButton.png");
         }
     };
-    const char* expected[] = {"No such character.", "ControllerType unsupported by Crawler.", "crawlerButton.png"};
+    const struct {
+        const char* text;
+        bool assertion;  // else one "Error: " line in the log
+    } expected[] = {{"No such character.", true},
+                    {"ControllerType unsupported by Crawler.", true},
+                    {"Error: Corrupt image (\"crawlerButton.png\")", false}};
     for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(expected[k].text);
         Thrower app(k);
+        const std::string logPath = testsupport::makeScratchFolder("apprun") + "/log.txt";
+        Log::setCommonFile(logPath);
         AssertionRecorder rec;
         app.run();
-        ASSERT_EQ(1u, rec.failures.size());
-        EXPECT_EQ("false", rec.failures[0].expression);
-        EXPECT_NE(std::string::npos, rec.failures[0].message.find(expected[k]));
+        Log::setCommonFile("/dev/null");
+        std::ifstream in(logPath);
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (expected[k].assertion) {
+            ASSERT_EQ(1u, rec.failures.size());
+            EXPECT_EQ("false", rec.failures[0].expression);
+            EXPECT_NE(std::string::npos, rec.failures[0].message.find(expected[k].text));
+        } else {
+            EXPECT_TRUE(rec.failures.empty());
+            EXPECT_EQ(log, std::string(expected[k].text) + "\n");
+        }
         EXPECT_TRUE(app.endedWithError());
     }
     GApp fine(headlessSettings());

@@ -215,6 +215,19 @@ TEST_F(CharacterTest, DefaultBoneThicknessIsReadByEveryBone) {
     EXPECT_FLOAT_EQ(thin.bone("Spine")->thickness, 0.08f);
 }
 
+TEST_F(CharacterTest, UnknownBoneNameIsNullAndLeavesTheBoneTableAlone) {
+    HumanoidCharacterRef h = HumanoidCharacter::create("h", "mocap/archery.bvh", true, false);
+    const int bones = h->boneTable.size();
+    for (const char* name : {"NoSuchBone", "", "root"}) {
+        EXPECT_EQ(h->bone(name), nullptr) << name;
+    }
+    EXPECT_EQ(h->boneTable.size(), bones);
+    ASSERT_NE(h->bone("LeftKnee"), nullptr);
+    // The gain set-up walks the whole table: it still meets only bones.
+    h->setupGains();
+    EXPECT_EQ(h->bone("LeftKnee")->springGain, 1250);
+}
+
 TEST_F(CharacterTest, NeighboursCollisionExceptionsAndVeto) {
     defaultBoneThickness = 0.08f;
     ReferenceCountedPointer<TestCharacter> c = new TestCharacter("n", fixture("small.bvh"), false);

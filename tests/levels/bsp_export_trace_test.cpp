@@ -144,6 +144,48 @@ TEST(TriangleExport, OnlyLightMappedFacesBecomeTrianglesWoundCounterClockwise) {
     EXPECT_EQ(e.indices[2], f0.firstVertex + file.meshVertices[f0.firstMeshVertex]);
 }
 
+TEST(TriangleExport, TrianglesWithoutAPlaneAreLeftOut) {
+    // The first face's first triangle is made flat in each case; every other
+    // triangle of the level is exported as before.
+    const struct {
+        const char* what;
+        void (*flatten)(levelgen::BspFile&, const levelgen::FileFace&);
+    } cases[] = {
+        {"repeated corner",
+         [](levelgen::BspFile& f, const levelgen::FileFace& face) {
+             f.meshVertices[face.firstMeshVertex + 1] = f.meshVertices[face.firstMeshVertex];
+         }},
+        {"collinear corners",
+         [](levelgen::BspFile& f, const levelgen::FileFace& face) {
+             float* a = f.vertices[face.firstVertex + f.meshVertices[face.firstMeshVertex]].position;
+             float* b = f.vertices[face.firstVertex + f.meshVertices[face.firstMeshVertex + 1]].position;
+             float* c = f.vertices[face.firstVertex + f.meshVertices[face.firstMeshVertex + 2]].position;
+             for (int k = 0; k < 3; ++k) c[k] = a[k] + 2 * (b[k] - a[k]);
+         }},
+    };
+    Map whole;
+    ASSERT_TRUE(loadBytes(whole, levelgen::buildLevel(smallLevel()).serialize()));
+    const int all = Export(whole).triangles();
+    ASSERT_GT(all, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        levelgen::BspFile file = levelgen::buildLevel(smallLevel());
+        c.flatten(file, file.faces[0]);
+        Map map;
+        ASSERT_TRUE(loadBytes(map, file.serialize()));
+        const Export e(map);
+        EXPECT_EQ(e.triangles(), all - 1);
+        EXPECT_EQ(e.textureIndices.size(), e.triangles());
+        EXPECT_EQ(e.lightmapIndices.size(), e.triangles());
+        for (int t = 0; t < e.triangles(); ++t) {
+            const Vector3& a = e.positions[e.indices[3 * t]];
+            const Vector3& b = e.positions[e.indices[3 * t + 1]];
+            const Vector3& d = e.positions[e.indices[3 * t + 2]];
+            EXPECT_GT((b - a).cross(d - a).length(), 0) << "triangle " << t;
+        }
+    }
+}
+
 TEST(TriangleExport, MapWithoutLightMapsExportsVerticesOnly) {
     levelgen::LevelDescription d = smallLevel();
     for (levelgen::Solid& s : d.solids) s.lightMapped = false;

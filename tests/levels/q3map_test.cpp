@@ -1,6 +1,8 @@
 // The level entity in the World (headless: no window, no GL context).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "G3D/Box.h"
@@ -82,20 +84,35 @@ TEST_F(MapEntity, PosedModelIsSharedAndAnswersOnlyWhatTheRendererAsks) {
     EXPECT_EQ(fromGraphics[0].pointer(), posed[0].pointer());
 }
 
-TEST_F(MapEntity, LevelThatFailsToLoadLeavesAnEmptyStaticEntity) {
-    AssertionRecorder asserts;
-    LogCapture log;
-    const vosk::EntityRef ref = Q3Map::create("Map", "test_maps/", "no_such_level.bsp");
-    Q3Map* map = dynamic_cast<Q3Map*>(ref.pointer());
-    ASSERT_NE(map, nullptr);
-    ASSERT_EQ(asserts.failures.size(), 2u);
-    EXPECT_EQ(asserts.failures[0].message, "fileExists(dir + \"maps/\" + filename)");
-    EXPECT_EQ(asserts.failures[1].expression, "ret");
-    EXPECT_EQ(map->mapModel()->map(), nullptr);
-    EXPECT_FALSE(map->hasGeometry());
-    EXPECT_EQ(map->mapEntities().size(), 0);
-    EXPECT_EQ(map->mapModels().size(), 0);
-    EXPECT_EQ(map->startPosition(), Vector3::zero());
-    world->insertEntity(ref, G3D::CoordinateFrame());
-    world->simulate(1.0 / 120);
+TEST_F(MapEntity, LevelThatFailsToLoadLeavesAnEmptyStaticEntityThatSaysWhy) {
+    const std::string folder = makeScratchFolder();
+    ASSERT_EQ(::mkdir((folder + "maps").c_str(), 0755), 0);
+    writeBytes(folder + "maps/short.bsp", {'I', 'B', 'S', 'P', 46, 0, 0, 0});
+    writeBytes(folder + "maps/old.bsp", {'I', 'B', 'S', 'P', 38, 0, 0, 0, 0, 0, 0, 0});
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {{"no_such_level.bsp", "is missing"}, {"short.bsp", "refused: "}, {"old.bsp", "version 46"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        AssertionRecorder asserts;
+        LogCapture log;
+        const vosk::EntityRef ref = Q3Map::create("Map", folder, c.file);
+        Q3Map* map = dynamic_cast<Q3Map*>(ref.pointer());
+        ASSERT_NE(map, nullptr);
+        EXPECT_TRUE(asserts.failures.empty()) << "a bad level is the game's to report, not an assertion";
+        EXPECT_NE(map->loadError().find(std::string("maps/") + c.file), std::string::npos) << map->loadError();
+        EXPECT_NE(map->loadError().find(c.reason), std::string::npos) << map->loadError();
+        EXPECT_EQ(map->mapModel()->map(), nullptr);
+        EXPECT_FALSE(map->hasGeometry());
+        EXPECT_EQ(map->mapEntities().size(), 0);
+        EXPECT_EQ(map->mapModels().size(), 0);
+        EXPECT_EQ(map->startPosition(), Vector3::zero());
+        world->insertEntity(ref, G3D::CoordinateFrame());
+        world->simulate(1.0 / 120);
+        world->removeEntity("Map");
+        world->simulate(1.0 / 120);
+    }
+    const vosk::EntityRef good = Q3Map::create("Map", "test_maps/", "soccer.bsp");
+    EXPECT_EQ(dynamic_cast<Q3Map*>(good.pointer())->loadError(), "");
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <string>
@@ -16,27 +15,15 @@
 #include "G3D/Matrix3.h"
 #include "gltest.h"
 #include "levelfixtures.h"
+#include "openarena.h"
 
 using BSPMAP::Map;
 using G3D::Vector3;
 
 namespace {
 
-// The unpacked maps folder's parent ("<...>/openarena/"), as Map::load wants it.
-std::string levelFolder() { return std::string(OPENARENA_MAP_DIR) + "/../"; }
-
-std::vector<std::string> realLevels() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(OPENARENA_MAP_DIR)) {
-        while (dirent* e = readdir(dir)) {
-            const std::string n = e->d_name;
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".bsp") == 0) names.push_back(n);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::string levelFolder() { return levelstest::openArenaFolder(); }
+std::vector<std::string> realLevels() { return levelstest::openArenaLevels(); }
 
 G3D::GCamera startCamera(const Map& map, float yawDegrees) {
     G3D::GCamera camera;

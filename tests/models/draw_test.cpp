@@ -46,7 +46,7 @@ class ModelDrawing : public gltest::GLTest {
 protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         GCamera camera;
         camera.setCoordinateFrame(CoordinateFrame(Vector3(0, 0, 4)));
         rd()->setProjectionAndCameraMatrix(camera);

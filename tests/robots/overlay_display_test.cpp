@@ -21,7 +21,7 @@ class Overlay : public ::testing::Test {
 protected:
     void SetUp() override {
         window.reset(new gltest::Window(480, 400));
-        if (!window->ok()) GTEST_SKIP() << "No OpenGL window: " << window->error();
+        if (!window->ok()) FAIL() << "No OpenGL window: " << window->error();
         gameWindow = window->window();
         vosk::World::destroyInstance();
     }

@@ -108,12 +108,15 @@ class ShaderDrawing : public gltest::GLTest {
 protected:
     void SetUp() override {
         gltest::GLTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         lookFrom(Vector3(0, 0, 4));
     }
     void TearDown() override {
         ArticulatedModel::forceProfile(ArticulatedModel::FIXED_FUNCTION);
         gltest::GLTest::TearDown();
+        // The other profiles' checks ran; the test still reads as skipped so
+        // that a left-out profile is seen.
+        if (!leftOut.empty()) GTEST_SKIP() << "left out for missing extensions:" << leftOut;
     }
 
     void lookFrom(const Vector3& position) {
@@ -123,10 +126,13 @@ protected:
         rd()->setProjectionAndCameraMatrix(camera);
     }
 
-    // Skips (returns false) when the device lacks what profile p needs.
+    // Forces profile p; returns false, noting p as left out, when the device
+    // lacks what p needs.
     bool useProfile(ArticulatedModel::GraphicsProfile p) {
-        if (p == ArticulatedModel::PS14 && !hasCombiners()) return false;
-        if (p == ArticulatedModel::PS20 && !hasGLSL()) return false;
+        if ((p == ArticulatedModel::PS14 && !hasCombiners()) || (p == ArticulatedModel::PS20 && !hasGLSL())) {
+            leftOut += std::string(" ") + profileName(p);
+            return false;
+        }
         ArticulatedModel::forceProfile(p);
         return true;
     }
@@ -174,6 +180,9 @@ protected:
         rd()->setColorClearValue(Color4(c, 1));
         rd()->clear();
     }
+
+    // The profiles this test left out, each after a blank.
+    std::string leftOut;
 };
 
 const ArticulatedModel::GraphicsProfile ALL_PROFILES[] = {
@@ -248,10 +257,7 @@ TEST_F(ShaderDrawing, EveryPathDrawsTheMaterialTerms) {
     cases.push_back({"mapped reflection without an environment map", tintedMirror, noMap, Color3(0.5f, 1, 1)});
 
     for (ArticulatedModel::GraphicsProfile p : ALL_PROFILES) {
-        if (!useProfile(p)) {
-            std::printf("[ SKIPPED  ] %s: the device lacks its extensions\n", profileName(p));
-            continue;
-        }
+        if (!useProfile(p)) continue;
         for (const Case& c : cases) {
             clearTo(Color3::black());
             AssertionRecorder recorder;

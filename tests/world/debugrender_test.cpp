@@ -2,9 +2,13 @@
 // joints as red markers. Needs a GL context (run under Xvfb).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "G3D/GCamera.h"
+#include "G3D/GImage.h"
 #include "G3D/RenderDevice.h"
 #include "../common/gltest.h"
+#include "vosk/odehelper.h"
 #include "worldfixture.h"
 
 using namespace G3D;
@@ -83,3 +87,84 @@ TEST_F(DebugRender, JointsAreRedMarkers) {
     fresh->joint("h")->debugRender(rd());
     EXPECT_TRUE(rec.sawMessage("Can't render a Joint before inserting it into the world."));
 }
+
+namespace {
+
+// Screen quadrants of the space test, with the camera at the origin looking
+// down -z and the geoms 10 units away.
+enum Quadrant { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, QUADRANTS };
+const Vector3 quadrantCentre[QUADRANTS] = {Vector3(-2.5f, 2.5f, -10), Vector3(2.5f, 2.5f, -10),
+                                           Vector3(-2.5f, -2.5f, -10), Vector3(2.5f, -2.5f, -10)};
+
+// Pixels of each quadrant of shot whose hue is that of colour (the pixel
+// divided by its brightest channel, so blending over black and overlapping
+// lines do not matter).
+int huePixels(const GImage& shot, Quadrant q, const Color4& colour) {
+    const int w = shot.width() / 2, h = shot.height() / 2;
+    const int x0 = (q == TOP_RIGHT || q == BOTTOM_RIGHT) ? w : 0;
+    const int y0 = (q == BOTTOM_LEFT || q == BOTTOM_RIGHT) ? h : 0;
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint8* p = shot.byte() + 3 * (y * shot.width() + x);
+            const float top = std::max(p[0], std::max(p[1], p[2])) / 255.0f;
+            if (top < 0.1f) continue;
+            const Color3 hue(p[0] / 255.0f / top, p[1] / 255.0f / top, p[2] / 255.0f / top);
+            const Color3 d = hue - colour.rgb();
+            if (d.r * d.r + d.g * d.g + d.b * d.b < 0.04f) ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+// The geom transform calls are deprecated in ODE 0.16 but still work.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+TEST_F(DebugRender, SpaceDrawsEachGeomClassInItsColourAndTransformedGeomsWhereTheyAre) {
+    dSpaceID space = dSimpleSpaceCreate(0);
+    const auto place = [](dGeomID g, const Vector3& at) { setGeomPosition(g, at); };
+    place(dCreateBox(space, 1.5, 1.5, 1.5), quadrantCentre[TOP_LEFT]);
+    place(dCreateCapsule(space, 0.5, 1.5), quadrantCentre[BOTTOM_LEFT]);
+    place(dCreateCylinder(space, 0.7, 1.5), quadrantCentre[BOTTOM_RIGHT]);
+    // The sphere hangs in a transform placed in the top left quadrant and is
+    // moved by it into the top right one.
+    dGeomID transform = dCreateGeomTransform(space);
+    dGeomID sphere = dCreateSphere(0, 0.8);
+    dGeomTransformSetGeom(transform, sphere);
+    dGeomTransformSetCleanup(transform, 1);
+    place(transform, quadrantCentre[TOP_LEFT] + Vector3(0, 0, -2));
+    place(sphere, quadrantCentre[TOP_RIGHT] - quadrantCentre[TOP_LEFT]);
+    // Planes are never drawn: this one would cover the whole view.
+    dCreatePlane(space, 0, 0, 1, -20);
+
+    rd()->clear();
+    rd()->setProjectionAndCameraMatrix(GCamera());
+    debugDrawSpace(rd(), space);
+    const GImage shot = gltest::screenshot(rd());
+
+    const struct {
+        int geomClass;
+        Quadrant where;
+    } expected[] = {{dBoxClass, TOP_LEFT}, {dSphereClass, TOP_RIGHT}, {dCapsuleClass, BOTTOM_LEFT},
+                    {dCylinderClass, BOTTOM_RIGHT}};
+    for (const auto& e : expected) {
+        const Color4 colour = debugDrawColor(e.geomClass);
+        ASSERT_GT(colour.a, 0) << e.geomClass;
+        ASSERT_LT(colour.a, 1) << e.geomClass << ": translucent";
+        for (int q = 0; q < QUADRANTS; ++q) {
+            const int n = huePixels(shot, Quadrant(q), colour);
+            if (q == e.where) {
+                EXPECT_GT(n, 20) << "class " << e.geomClass << " missing from quadrant " << q;
+            } else {
+                EXPECT_EQ(n, 0) << "class " << e.geomClass << " drawn in quadrant " << q;
+            }
+        }
+    }
+    // Wire frames only: the middle of each shape stays black.
+    EXPECT_TRUE(gltest::pixelNear(rd(), gltest::WINDOW_WIDTH / 2, gltest::WINDOW_HEIGHT / 2, Color3::black()));
+    EXPECT_TRUE(rec.failures.empty());
+    dSpaceDestroy(space);
+}
+#pragma GCC diagnostic pop

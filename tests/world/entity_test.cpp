@@ -63,31 +63,49 @@ TEST_F(EntityTest, PartsAreAddedUnderTheirParentFrame) {
 }
 
 TEST_F(EntityTest, BuildingRulesAreAssertions) {
+    // After insertion every add operation asserts and, the assertion
+    // ignored, leaves the entity as it was.
     struct Case {
         const char* name;
         std::function<void(Entity&)> act;
-        const char* message;
     };
     const std::vector<Case> cases = {
-        {"part after insertion", [](Entity& e) { e.addPart("p", "", CoordinateFrame()); },
-         "Cannot add to an Entity that has been inserted into the World."},
-        {"geometry after insertion", [](Entity& e) { e.addGeometry("root", sphereShape(Vector3::zero(), 1), 1); },
-         "Cannot add to an Entity that has been inserted into the World."},
-        {"hinge after insertion",
-         [](Entity& e) { e.addHingeJoint("j", "root", "World", Vector3::unitZ(), Vector3::zero(), -1, 1, 1, 1); },
-         "Cannot add to an Entity that has been inserted into the World."},
+        {"part", [](Entity& e) { e.addPart("p", "", CoordinateFrame()); }},
+        {"geometry", [](Entity& e) { e.addGeometry("root", sphereShape(Vector3::zero(), 1), 1); }},
+        {"hinge",
+         [](Entity& e) { e.addHingeJoint("j", "root", "World", Vector3::unitZ(), Vector3::zero(), -1, 1, 1, 1); }},
+        {"universal",
+         [](Entity& e) {
+             e.addUniversalJoint("j", "root", "World", Vector3::unitX(), Vector3::unitY(), Vector3::zero(), 1, -1, -1,
+                                 1, 1, 1);
+         }},
+        {"ball",
+         [](Entity& e) {
+             e.addBallJoint("j", "root", "World", Vector3::unitX(), Vector3::unitY(), Vector3::unitZ(),
+                            Vector3::zero(), 1, -1, -1, -1, 1, 1, 1, 1);
+         }},
+        {"slider", [](Entity& e) { e.addSliderJoint("j", "root", "World", Vector3::unitX(), 1, -1, 1, 1); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         rec.clear();
         EntityRef e = makeBox(c.name, true);
         world->insertEntity(e, CoordinateFrame());
-        const int parts = e->parts.size();
+        const int parts = e->parts.size(), joints = e->joints.size();
+        const int geoms = e->rootPart->m_physicsArray.size();
+        const float mass = e->mass();
         c.act(*e);
-        EXPECT_TRUE(rec.sawMessage(c.message)) << c.name;
-        EXPECT_EQ("! inWorld", rec.failures.empty() ? std::string() : rec.failures[0].expression) << c.name;
+        EXPECT_TRUE(rec.sawMessage("Cannot add to an Entity that has been inserted into the World."));
+        ASSERT_EQ(1u, rec.failures.size());
+        EXPECT_EQ("! inWorld", rec.failures[0].expression);
+        EXPECT_EQ(parts, e->parts.size());
+        EXPECT_EQ(joints, e->joints.size());
+        EXPECT_EQ(geoms, e->rootPart->m_physicsArray.size());
+        EXPECT_EQ(mass, e->mass());
+        // The World still steps it.
+        world->simulate(0.01);
         world->removeEntity(e);
         world->simulate(0.01);
-        (void)parts;
     }
 
     rec.clear();

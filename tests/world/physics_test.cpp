@@ -85,3 +85,44 @@ TEST_F(Physics, AHingedPendulumKeepsItsPeriod) {
     EXPECT_NEAR(expected, period, 0.03 * expected);
     EXPECT_TRUE(rec.failures.empty());
 }
+
+TEST_F(Physics, ContactsWithANonFiniteNumberNeverReachTheSolver) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    // Contact i starts with position (i, 0, 0), depth 0.1, normal +y; the
+    // case spoils some of them.
+    const struct Case {
+        const char* what;
+        int spoilt;  // index of the spoilt contact, -1 for none
+        void (*spoil)(dContactGeom&, double);
+        double bad;
+    } cases[] = {
+        {"NaN depth", 1, [](dContactGeom& g, double v) { g.depth = v; }, nan},
+        {"infinite depth", 0, [](dContactGeom& g, double v) { g.depth = v; }, inf},
+        {"NaN normal", 2, [](dContactGeom& g, double v) { g.normal[1] = v; }, nan},
+        {"infinite normal", 3, [](dContactGeom& g, double v) { g.normal[0] = -v; }, inf},
+        {"NaN position", 1, [](dContactGeom& g, double v) { g.pos[2] = v; }, nan},
+        {"nothing spoilt", -1, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dContact contacts[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            contacts[i].geom.pos[0] = i;
+            contacts[i].geom.depth = 0.1;
+            contacts[i].geom.normal[1] = 1;
+        }
+        if (c.spoil) c.spoil(contacts[c.spoilt].geom, c.bad);
+        const int before = world->droppedContacts;
+        const int kept = world->keepFiniteContacts(contacts, 4);
+        const int expectedKept = c.spoilt < 0 ? 4 : 3;
+        ASSERT_EQ(kept, expectedKept);
+        EXPECT_EQ(world->droppedContacts - before, 4 - expectedKept);
+        // The others keep their order at the front.
+        int k = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (i == c.spoilt) continue;
+            EXPECT_EQ(contacts[k].geom.pos[0], i);
+            ++k;
+        }
+    }
+}

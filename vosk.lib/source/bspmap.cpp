@@ -2,6 +2,7 @@
 // tessellation and the triangle export.
 #include "vosk/q3map/bspmap.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "G3D/Texture.h"
@@ -168,6 +169,26 @@ void Mesh::updateSortKey(Map* map, const Vector3& lookVector, const Vector3& cam
     sortKey = (map->vertices[firstVertex].position - cameraPosition).dot(lookVector);
 }
 
+namespace {
+
+// Collinear corners, repeated corners or non-finite coordinates: a triangle
+// that has no plane. The physics engine makes NaN contacts from such
+// triangles, and they cover no pixels, so the export leaves them out.
+// A triangle counts as flat when its height is below a millionth of its
+// longest edge (float rounding of collinear points).
+const float FLAT_TRIANGLE_RATIO = 1e-6f;
+
+bool isDegenerate(const Vector3& a, const Vector3& b, const Vector3& c) {
+    if (!a.isFinite() || !b.isFinite() || !c.isFinite()) return true;
+    const Vector3 ab = b - a, bc = c - b, ca = a - c;
+    const float longest = std::max(ab.squaredLength(), std::max(bc.squaredLength(), ca.squaredLength()));
+    // |ab x ca| is twice the area: longest edge times height.
+    const float twiceArea = ab.cross(ca).length();
+    return !(twiceArea > FLAT_TRIANGLE_RATIO * longest);
+}
+
+}  // namespace
+
 void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array<int>& indices,
                        Array<Vector2>& textureCoords, Array<int>& textureIndices, Array<Vector2>& lightmapCoords,
                        Array<int>& lightmapIndices, Array<int>& /*textureCoordIndices*/,
@@ -186,6 +207,12 @@ void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array
         lightmapCoords[i] = vertices[i].lightmapCoord;
     }
 
+    const auto appendTriangle = [&](int i0, int i1, int i2, const FaceSet& face) {
+        if (isDegenerate(positions[i0], positions[i1], positions[i2])) return;
+        indices.append(i0, i1, i2);
+        lightmapIndices.append(face.lightmapID);
+        textureIndices.append(face.textureID);
+    };
     for (int f = 0; f < faceArray.size(); ++f) {
         const FaceSet* set = faceArray[f];
         if (set == nullptr || set->lightmapID < 0) continue;
@@ -209,12 +236,10 @@ void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array
                     int a = strip[0], c2 = strip[1];
                     for (int p = 2; p < count; ++p) {
                         const int c = strip[p];
-                        lightmapIndices.append(patch->lightmapID);
-                        textureIndices.append(patch->textureID);
                         if (p % 2 == 1) {
-                            indices.append(a + base, c2 + base, c + base);
+                            appendTriangle(a + base, c2 + base, c + base, *patch);
                         } else {
-                            indices.append(c + base, c2 + base, a + base);
+                            appendTriangle(c + base, c2 + base, a + base, *patch);
                         }
                         a = c2;
                         c2 = c;
@@ -227,10 +252,8 @@ void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array
             const Mesh* mesh = static_cast<const Mesh*>(set);
             debugAssert(mesh->lightmapID >= 0);
             for (int t = 0; t < mesh->numMeshVertices / 3; ++t) {
-                lightmapIndices.append(mesh->lightmapID);
-                textureIndices.append(mesh->textureID);
                 const int* m = meshVertices.getCArray() + mesh->firstMeshVertex + 3 * t;
-                indices.append(mesh->firstVertex + m[2], mesh->firstVertex + m[1], mesh->firstVertex + m[0]);
+                appendTriangle(mesh->firstVertex + m[2], mesh->firstVertex + m[1], mesh->firstVertex + m[0], *mesh);
             }
             break;
         }

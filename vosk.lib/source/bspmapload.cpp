@@ -785,12 +785,16 @@ void MapLoader::makeLightmaps() {
 
 bool Map::load(const std::string& directory, const std::string& fileName) {
     const std::string path = directory + "maps/" + fileName;
-    if (!fileExists(path)) return false;
+    if (!fileExists(path)) {
+        m_loadError = "Level \"" + path + "\" is missing";
+        return false;
+    }
     std::unique_ptr<BinaryInput> input;
     try {
         input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false));
     } catch (const std::exception& e) {
         Log::common()->printf("Level \"%s\" refused: %s\n", path.c_str(), e.what());
+        m_loadError = "Level \"" + path + "\" refused: " + e.what();
         return false;
     }
     return loadFromMemory(input->getCArray(), static_cast<size_t>(input->getLength()), directory, path);
@@ -798,21 +802,26 @@ bool Map::load(const std::string& directory, const std::string& fileName) {
 
 bool Map::loadFromMemory(const uint8* data, size_t size, const std::string& directory, const std::string& sourceName) {
     clearAll();
+    m_loadError.clear();
     if (data == nullptr) size = 0;
     // Offsets and lengths in the file are int32: larger images cannot be valid.
     if (size > static_cast<size_t>(std::numeric_limits<int32>::max())) {
         Log::common()->printf("Level \"%s\" refused: the file is larger than 2 GB\n", sourceName.c_str());
+        m_loadError = "Level \"" + sourceName + "\" refused: the file is larger than 2 GB";
         return false;
     }
     MapLoader loader(*this, data, size, directory);
     try {
         if (loader.run() != 0) {
             clearAll();
+            m_loadError = "Level \"" + sourceName +
+                          "\" refused: it is neither version 46 with \"IBSP\" nor version 30 without it";
             return false;
         }
     } catch (const Malformed& m) {
         clearAll();
         Log::common()->printf("Level \"%s\" refused: %s\n", sourceName.c_str(), m.what.c_str());
+        m_loadError = "Level \"" + sourceName + "\" refused: " + m.what;
         return false;
     }
     return true;

@@ -68,9 +68,16 @@ void Entity::onAfterSimulation(double) {}
 
 // ---- Building ---------------------------------------------------------------------------
 
+bool Entity::buildingAllowed() const {
+    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    return ! inWorld;
+}
+
 void Entity::addPart(const std::string& partName, const std::string& parentName,
                      const CoordinateFrame& relativeFrame) {
-    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    if (! buildingAllowed()) {
+        return;
+    }
     debugAssertM(! partName.empty(), "Part name must be non-empty");
     debugAssertM(partName != "World", "Part name cannot be \"World\".");
 
@@ -86,7 +93,9 @@ void Entity::addPart(const std::string& partName, const std::string& parentName,
 }
 
 void Entity::addGeometry(const std::string& partName, const ShapeRef& shape, float density) {
-    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    if (! buildingAllowed()) {
+        return;
+    }
     Part* p = parts[partName];
     if (p == nullptr) {
         return;

@@ -24,7 +24,9 @@ Entity::Part* Entity::jointPart(const std::string& partName) {
 void Entity::addHingeJoint(const std::string& jointName, const std::string& part1Name,
                            const std::string& part2Name, const Vector3& axis, const Vector3& anchor,
                            float loLimit, float hiLimit, float maxTorque, float displaySize) {
-    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    if (! buildingAllowed()) {
+        return;
+    }
     Part* part1 = jointPart(part1Name);
     Part* part2 = jointPart(part2Name);
     debugAssertM(part1 || part2, "At least one part must not be the World");
@@ -43,7 +45,9 @@ void Entity::addUniversalJoint(const std::string& jointName, const std::string& 
     if (! m_isSimulated) {
         return;
     }
-    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    if (! buildingAllowed()) {
+        return;
+    }
     Part* part1 = jointPart(part1Name);
     Part* part2 = jointPart(part2Name);
     debugAssertM(part1 || part2, "At least one part must not be the World");
@@ -60,7 +64,9 @@ void Entity::addBallJoint(const std::string& jointName, const std::string& part1
     if (! m_isSimulated) {
         return;
     }
-    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    if (! buildingAllowed()) {
+        return;
+    }
     Part* part1 = jointPart(part1Name);
     Part* part2 = jointPart(part2Name);
     debugAssertM(part1 || part2, "At least one part must not be the World");
@@ -91,7 +97,9 @@ void Entity::addSliderJoint(const std::string& jointName, const std::string& par
     if (! m_isSimulated) {
         return;
     }
-    debugAssertM(! inWorld, "Cannot add to an Entity that has been inserted into the World.");
+    if (! buildingAllowed()) {
+        return;
+    }
     Part* part1 = jointPart(part1Name);
     Part* part2 = jointPart(part2Name);
     debugAssertM(part1 && part2, "At least one part must not be the World");

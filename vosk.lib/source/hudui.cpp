@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "G3D/Color3.h"
+#include "G3D/GApp.h"
 #include "G3D/GFont.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
@@ -83,20 +84,40 @@ HUDUI::~HUDUI() {
     windows.clear();
 }
 
+namespace {
+
+// The icon in fileName, or null when the file is missing; a file that
+// cannot be read is reported once and leaves the icon null too (the
+// window buttons are then drawn without it).
+TextureRef loadIcon(const std::string& fileName) {
+    if (!fileExists(fileName)) {
+        return TextureRef();
+    }
+    try {
+        return Texture::fromFile(fileName, TextureFormat::RGBA8, Texture::DIM_2D,
+                                 Texture::Settings(Texture::CLAMP, Texture::TRILINEAR_MIPMAP));
+    } catch (const std::exception& e) {
+        GApp::reportWarning(std::string(e.what()) + "; the HUD goes on without this icon");
+        return TextureRef();
+    }
+}
+
+}  // namespace
+
 void HUDUI::init(VApp* application, const GFontRef& debugFont) {
     app = application;
     font = debugFont;
-    largeFont = fileExists("dominant.fnt") ? GFont::fromFile("dominant.fnt") : debugFont;
-    const Texture::Settings iconSettings(Texture::CLAMP, Texture::TRILINEAR_MIPMAP);
-    if (fileExists("play.ico")) {
-        playIcon = Texture::fromFile("play.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
+    largeFont = debugFont;
+    if (fileExists("dominant.fnt")) {
+        try {
+            largeFont = GFont::fromFile("dominant.fnt");
+        } catch (const std::exception& e) {
+            GApp::reportWarning(std::string(e.what()) + "; the HUD uses the debug font instead");
+        }
     }
-    if (fileExists("pause.ico")) {
-        pauseIcon = Texture::fromFile("pause.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
-    }
-    if (fileExists("step.ico")) {
-        stepIcon = Texture::fromFile("step.ico", TextureFormat::RGBA8, Texture::DIM_2D, iconSettings);
-    }
+    playIcon = loadIcon("play.ico");
+    pauseIcon = loadIcon("pause.ico");
+    stepIcon = loadIcon("step.ico");
 }
 
 // ---- Chart data -----------------------------------------------------------------------
@@ -393,7 +414,13 @@ void HUDUI::onUserInput(UserInput* ui) {
     }
 
     // The legend: a click on an entry's button (the rectangle drawn for it)
-    // opens its window, or brings an open one to the top.
+    // opens its window, or brings an open one to the top. The clickable
+    // rectangles are the drawn ones, not a fixed 75 x 12 grid from the
+    // panel's corner: such a grid sits up to 16 pixels beside the buttons the
+    // player sees (2 pixels higher, the right column 16 pixels further left),
+    // and the right column's buttons reach 11 pixels past the panel's edge,
+    // so a click on a lit button would miss it. For the same reason a click
+    // need not fall inside the panel.
     for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
         if (! legendButtonRect(slot, panel.center(), PANEL_SIZE).contains(mouse)) {
             continue;

@@ -7,7 +7,6 @@
 #include "G3D/GCamera.h"
 #include "G3D/Sphere.h"
 #include "G3D/debugAssert.h"
-#include "G3D/fileutils.h"
 #include "vosk/q3map/bspmap.h"
 #include "vosk/world.h"
 
@@ -32,10 +31,10 @@ const Array<T>& emptyArray() {
 
 Q3MapModel::Q3MapPosedModel::Q3MapPosedModel(const std::string& directory, const std::string& fileName) {
     map = new BSPMAP::Map();
-    debugAssertM(fileExists(directory + "maps/" + fileName), "fileExists(dir + \"maps/\" + filename)");
-    const bool ret = map->load(directory, fileName);
-    debugAssert(ret);
-    if (!ret) {
+    // A level is a data file: one that is missing or refused is the game's
+    // to report (loadError), not an assertion of the engine.
+    if (!map->load(directory, fileName)) {
+        loadError = map->loadError();
         delete map;
         map = nullptr;
     }
@@ -205,5 +204,7 @@ void Q3MapModel::pose(Array<PosedModelRef>& posedModelArray, const CoordinateFra
 }
 
 BSPMAP::Map* Q3MapModel::map() const { return m_posedModel->map; }
+
+const std::string& Q3MapModel::loadError() const { return m_posedModel->loadError; }
 
 }  // namespace vosk

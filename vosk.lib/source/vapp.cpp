@@ -1,6 +1,7 @@
 #include "vosk/vapp.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "G3D/GLCaps.h"
 #include "G3D/Log.h"
@@ -44,6 +45,12 @@ SoundSystem::~SoundSystem() {
 // ---- VApp ---------------------------------------------------------------------------------
 
 VApp::VApp(const GApp::Settings& settings) : GApp(settings) {
+    // The HUD draws with the debug font every frame: without it the
+    // application cannot start (a data file, so an error, not an assertion).
+    // Checked before anything is made that the destructor would release.
+    if (debugFont.isNull()) {
+        throw std::runtime_error(debugFontError);
+    }
     // Every World from now on draws with the post-processing pass.
     World::setPostProcessFactory(&PostProcess::make);
     applet = nullptr;
@@ -54,11 +61,6 @@ VApp::VApp(const GApp::Settings& settings) : GApp(settings) {
     m_paused = true;
     m_singleStep = false;
     runningSimTimeRate = AppSettings::runningSimTimeRate;
-    // The HUD draws with the debug font every frame: a missing font is
-    // reported here, once, rather than found later.
-    debugAssertM(debugFont.notNull(),
-                 "The debug font \"" + settings.debugFontName + "\" could not be loaded from \"" +
-                     dataDir + "\" or the working folder.");
     hudui.init(this, debugFont);
     debugShowRenderingStats = false;
     debugShowText = false;

@@ -284,6 +284,25 @@ bool World::skipCollision(dGeomID o1, dGeomID o2, Entity::Part* p1, Entity::Part
     return ignored != nullptr && ignored->contains(second);
 }
 
+int World::keepFiniteContacts(dContact* contacts, int count) {
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const dContactGeom& g = contacts[i].geom;
+        const bool finite = G3D::isFinite(g.depth) && G3D::isFinite(g.pos[0]) && G3D::isFinite(g.pos[1]) &&
+                            G3D::isFinite(g.pos[2]) && G3D::isFinite(g.normal[0]) &&
+                            G3D::isFinite(g.normal[1]) && G3D::isFinite(g.normal[2]);
+        if (! finite) {
+            ++droppedContacts;
+            continue;
+        }
+        if (kept != i) {
+            contacts[kept] = contacts[i];
+        }
+        ++kept;
+    }
+    return kept;
+}
+
 void World::nearCallback(void* data, dGeomID o1, dGeomID o2) {
     static_cast<World*>(data)->collide(o1, o2);
 }
@@ -301,15 +320,17 @@ void World::collide(dGeomID o1, dGeomID o2) {
 
     // Zero-initialised: ODE 0.16 reads surface fields that 0.6 did not have.
     dContact contact[WorldSettings::maxContactsPerPair] = {};
-    const int n = dCollide(o1, o2, WorldSettings::maxContactsPerPair, &contact[0].geom,
-                           sizeof(dContact));
+    const int found = dCollide(o1, o2, WorldSettings::maxContactsPerPair, &contact[0].geom,
+                               sizeof(dContact));
+    // Sliver triangles of a level can give contacts with a NaN depth or
+    // normal; ODE aborts the process on such a joint, so they are dropped
+    // here and the pair is handled with the contacts that remain.
+    const int n = keepFiniteContacts(contact, found);
     if (n == 0) {
         return;
     }
 
     const Vector3 pos = toVector3(contact[0].geom.pos);
-    debugAssertM(! G3D::isNaN(pos.x) && ! G3D::isNaN(pos.y) && ! G3D::isNaN(pos.z),
-                 "NaN returned from ode::dCollide.");
 
     const EntityRef e1 = p1->entity;
     const EntityRef e2 = p2->entity;

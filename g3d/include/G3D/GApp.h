@@ -52,8 +52,18 @@ public:
     // Name of the licence file written next to the program's data.
     static const char* LICENSE_FILENAME;
 
-    // Throws std::runtime_error when the window cannot be opened.
+    // Throws std::runtime_error when the window cannot be opened (no
+    // display among them). A debug font that cannot be loaded leaves
+    // debugFont null and says why in debugFontError.
     explicit GApp(const Settings& settings = Settings());
+
+    // Reports a fault of the program's surroundings that ends it (a data
+    // file that cannot be read, no display): "Error: " + message on stderr
+    // and in the application log. Not an assertion: there is no program
+    // error to debug.
+    static void reportError(const std::string& message);
+    // The same for a fault the program works around: "Warning: " + message.
+    static void reportWarning(const std::string& message);
 
     // The application's body; run() calls it once. Empty here.
     virtual void main();
@@ -75,10 +85,11 @@ public:
     GApp(const GApp&) = delete;
     GApp& operator=(const GApp&) = delete;
 
-    // Calls main() once. A thrown const char*, std::string or std::exception
-    // is written to the log and reported through the assertion handler
-    // (expression "false", the thrown text as message); the run then ends
-    // and endedWithError() is true.
+    // Calls main() once. A thrown const char* or std::string (a program
+    // error) is written to the log and reported through the assertion
+    // handler (expression "false", the thrown text as message); a thrown
+    // std::exception (a file or the system refused) goes to reportError.
+    // Either way the run then ends and endedWithError() is true.
     void run();
     // True when the last run() ended with an exception.
     bool endedWithError() const { return m_endedWithError; }
@@ -105,8 +116,10 @@ public:
     RenderDevice* renderDevice = nullptr;
     // Owned; never null.
     UserInput* userInput = nullptr;
-    // Null when the font could not be loaded.
+    // Null when the font could not be loaded; debugFontError then names the
+    // file and what is wrong.
     GFontRef debugFont;
+    std::string debugFontError;
     GCamera debugCamera;
     ManualCameraController debugController;
 

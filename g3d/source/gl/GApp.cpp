@@ -94,13 +94,16 @@ GApp::GApp(const Settings& settings) : m_settings(settings) {
     dataDir = resolveDataDir(settings.dataDir, settings.debugFontName);
 
     const std::string candidates[2] = {dataDir + settings.debugFontName, settings.debugFontName};
+    debugFontError = "The debug font \"" + settings.debugFontName + "\" is neither in \"" + dataDir +
+                     "\" nor in the working folder";
     for (const std::string& name : candidates) {
         if (!fileExists(name)) continue;
         try {
             debugFont = GFont::fromFile(name);
+            debugFontError.clear();
             break;
         } catch (const std::exception& e) {
-            Log::common()->printf("Could not load the debug font: %s\n", e.what());
+            debugFontError = e.what();
         }
     }
 
@@ -176,6 +179,18 @@ void GApp::report(const std::string& message) {
     _internal::handleAssertion("false", message, __FILE__, __LINE__, &ignoreAlways);
 }
 
+void GApp::reportError(const std::string& message) {
+    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    std::fflush(stderr);
+    Log::common()->printf("Error: %s\n", message.c_str());
+}
+
+void GApp::reportWarning(const std::string& message) {
+    std::fprintf(stderr, "Warning: %s\n", message.c_str());
+    std::fflush(stderr);
+    Log::common()->printf("Warning: %s\n", message.c_str());
+}
+
 void GApp::run() {
     m_endedWithError = false;
     try {
@@ -185,7 +200,8 @@ void GApp::run() {
     } catch (const std::string& s) {
         report(s);
     } catch (const std::exception& e) {
-        report(e.what());
+        m_endedWithError = true;
+        reportError(e.what());
     }
 }
 

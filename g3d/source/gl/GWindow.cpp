@@ -44,12 +44,32 @@ void setAttributes(const GWindow::Settings& s, int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
 }
 
+// SDL falls back to its offscreen or dummy driver when no window system can
+// be reached: a window there is never seen and takes no input, so that
+// counts as no display unless SDL_VIDEODRIVER asked for that driver.
+void requireWindowSystem() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        throw std::runtime_error("Cannot open the display: the video system has no driver");
+    }
+    const std::string d = driver;
+    if (d != "offscreen" && d != "dummy") return;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && d == asked) return;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        throw std::runtime_error("Cannot open the display: DISPLAY is not set and no window system is reachable");
+    }
+    throw std::runtime_error(std::string("Cannot open the display \"") + display + "\"");
+}
+
 }  // namespace
 
 GWindow* GWindow::create(const Settings& settings) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
     }
+    requireWindowSystem();
 
     // Requested sample count first, then the fallbacks.
     int tries[3] = {settings.fsaaSamples, 2, 0};

@@ -261,6 +261,10 @@ private:
 
     // The part named, with "World" meaning the static world (null).
     Part* jointPart(const std::string& partName);
+    // False, with the assertion "Cannot add to an Entity that has been
+    // inserted into the World.", once the entity is in the World: the add
+    // operations then return and leave the entity as it was.
+    bool buildingAllowed() const;
     // The common step of the setFrame family.
     void setPartFrame(Part* p, const G3D::CoordinateFrame& frame, bool resetVelocity);
 };

@@ -9,11 +9,13 @@
 
 #include <ode/ode.h>
 
+#include "G3D/Color4.h"
 #include "G3D/CoordinateFrame.h"
 #include "G3D/Matrix3.h"
 #include "G3D/Vector3.h"
 
 namespace G3D {
+class RenderDevice;
 class Shape;
 template <class T>
 class ReferenceCountedPointer;
@@ -108,5 +110,17 @@ void setUniversalAxes(dJointID joint, const G3D::Vector3& axis1, const G3D::Vect
 void getUniversalAxes(dJointID joint, G3D::Vector3& axis1, G3D::Vector3& axis2);
 void getUniversalAnchor(dJointID joint, G3D::Vector3& anchor);
 void getAMotorAxis(dJointID motor, int axisNum, G3D::Vector3& axis);
+
+// ---- Debug drawing (odehelper_draw.cpp) --------------------------------------
+
+// Draws every geom of space (and of the spaces inside it) in wire frame
+// where ODE has it, in world units: boxes, capsules, cylinders and spheres
+// each in their own translucent colour (debugDrawColor); a geom inside a
+// geom transform at the transform's frame times its own. Planes and the
+// other classes (triangle meshes, rays) are not drawn. Needs a GL context.
+void debugDrawSpace(G3D::RenderDevice* rd, dSpaceID space);
+// The wire colour of ODE geom class geomClass in debugDrawSpace; fully
+// transparent for a class it does not draw.
+G3D::Color4 debugDrawColor(int geomClass);
 
 }  // namespace vosk

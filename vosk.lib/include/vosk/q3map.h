@@ -22,7 +22,8 @@ public:
     // Builds the entity (root part "Root", not simulated, not ground), its map
     // model and, when the level has light-mapped faces, its triangle mesh
     // (density 2000). A level that fails to load leaves an entity with no
-    // geometry, no records and its start at the origin.
+    // geometry, no records and its start at the origin; loadError then
+    // says why.
     Q3Map(const std::string& name, const std::string& directory, const std::string& fileName);
     ~Q3Map() override;
 
@@ -34,6 +35,8 @@ public:
     G3D::Vector3 startPosition() const;
 
     const Q3MapModelRef& mapModel() const { return m_mapModel; }
+    // Why the level failed to load, naming the file; empty when it loaded.
+    const std::string& loadError() const { return m_mapModel->loadError(); }
 
 private:
     Q3MapModelRef m_mapModel;

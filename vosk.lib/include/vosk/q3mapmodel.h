@@ -27,7 +27,7 @@ public:
     class Q3MapPosedModel : public G3D::PosedModel {
     public:
         // Loads directory + "maps/" + fileName; a missing file or a failed load
-        // raises a debug assertion and leaves no map (nothing is drawn).
+        // leaves no map (nothing is drawn) and says why in loadError.
         Q3MapPosedModel(const std::string& directory, const std::string& fileName);
         // Deletes the map.
         ~Q3MapPosedModel() override;
@@ -79,6 +79,8 @@ public:
 
         // The loaded level, owned; null when loading failed.
         BSPMAP::Map* map = nullptr;
+        // Why loading failed, naming the file; empty when the level loaded.
+        std::string loadError;
     };
     typedef G3D::ReferenceCountedPointer<Q3MapPosedModel> Q3MapPosedModelRef;
 
@@ -94,6 +96,8 @@ public:
 
     // The level; null when it failed to load.
     BSPMAP::Map* map() const;
+    // Why the level failed to load, naming the file; empty when it loaded.
+    const std::string& loadError() const;
 
 private:
     Q3MapModel(const std::string& directory, const std::string& fileName);

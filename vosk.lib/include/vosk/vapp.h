@@ -54,9 +54,10 @@ class VApp : public G3D::GApp {
 public:
     // Opens the window (GApp), installs the World's post-processing factory,
     // makes the HUD and the sound system, sets mouse mode 1 on the debug
-    // controller and starts paused. A debug font that could not be loaded
-    // stops the program with an assertion naming it. With the renderer
-    // "GDI Generic" shows "Video Error" and exits with -1.
+    // controller and starts paused. Throws std::runtime_error naming the
+    // file when the debug font could not be loaded, or when the window
+    // cannot be opened. With the renderer "GDI Generic" shows "Video Error"
+    // and exits with -1.
     explicit VApp(const G3D::GApp::Settings& settings);
     // Closes and releases the sound system.
     ~VApp() override;

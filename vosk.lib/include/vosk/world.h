@@ -169,6 +169,11 @@ public:
     bool skipCollision(dGeomID o1, dGeomID o2, Entity::Part* p1, Entity::Part* p2);
     // The callback of ODE's space collision; data is the World.
     static void nearCallback(void* data, dGeomID o1, dGeomID o2);
+    // Moves the contacts whose depth, position and normal are all finite to
+    // the front of contacts (keeping their order) and returns how many there
+    // are; the others are counted in droppedContacts. ODE aborts on a
+    // contact joint made from a non-finite contact.
+    int keepFiniteContacts(dContact* contacts, int count);
 
     // ---- State (in construction order) -------------------------------------------
 
@@ -178,6 +183,9 @@ public:
     // While set, the step appends every contact position for debug drawing.
     bool recordContacts = false;
     G3D::Array<G3D::Vector3> contactPoints;
+    // Contacts left out since the World was made because a number in them
+    // was not finite (see keepFiniteContacts).
+    int droppedContacts = 0;
     G3D::Array<EntityRef> groundEntities;
     // A Camera entity, or null.
     EntityRef activeCamera;

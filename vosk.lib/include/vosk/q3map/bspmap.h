@@ -258,6 +258,10 @@ public:
     bool loadFromMemory(const G3D::uint8* data, size_t size, const std::string& directory,
                         const std::string& sourceName);
 
+    // Why the last load returned false, naming the file ("" after a load
+    // that succeeded).
+    const std::string& loadError() const { return m_loadError; }
+
     // When false, load() makes no texture objects (base textures stay empty,
     // light maps are kept only as bytes): parsing without drawing.
     bool makeTextures = true;
@@ -279,7 +283,10 @@ public:
     // seen from the front (the reverse of the file). Positions, normals and
     // both coordinate arrays get one entry per map vertex, then the
     // tessellated patch vertices; each triangle adds 3 indices, one texture
-    // index and one light-map index. textureCoordIndices is left untouched.
+    // index and one light-map index. Triangles without a plane (collinear or
+    // repeated corners, non-finite coordinates) are left out: they draw
+    // nothing and make the physics engine's contacts NaN. textureCoordIndices
+    // is left untouched.
     void getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array<int>& indices,
                       Array<Vector2>& textureCoords, Array<int>& textureIndices,
                       Array<Vector2>& lightmapCoords, Array<int>& lightmapIndices,
@@ -359,6 +366,7 @@ private:
     void checkBrush(TraceResult& result, const Brush& brush) const;
 
     int m_version = 0;
+    std::string m_loadError;
 };
 
 }  // namespace BSPMAP
