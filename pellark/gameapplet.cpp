@@ -120,7 +120,7 @@ void GameApplet::onUserInput(UserInput* ui) {
     if (menu) {
         menu->update(ui->mouseXY(), 0);
         int id = -1;
-        if (ui->keyPressed(GameSettings::keyLeftMouse) && menu->click(ui->mouseXY(), id)) {
+        if (ui->keyPressed(UserInput::GKEY_LEFT_MOUSE) && menu->click(ui->mouseXY(), id)) {
             onButtonClicked(id);
         }
     } else {
@@ -131,12 +131,12 @@ void GameApplet::onUserInput(UserInput* ui) {
         }
     }
 
-    if (ui->keyPressed(GameSettings::keyEscape)) {
+    if (ui->keyPressed(UserInput::GKEY_ESCAPE)) {
         // At once: no end of run. The log is flushed after every write.
         std::_Exit(0);
-    } else if (ui->keyPressed(GameSettings::keyTab)) {
+    } else if (ui->keyPressed(UserInput::GKEY_TAB)) {
         app->debugController.setActive(!app->debugController.active());
-    } else if (ui->keyPressed(GameSettings::keyF1) && !configs.empty()) {
+    } else if (ui->keyPressed(UserInput::GKEY_F1) && !configs.empty()) {
         currentCamera = (currentCamera + 1) % static_cast<int>(configs.size());
         World::instance()->setCamera(configs[currentCamera].camera);
     }
