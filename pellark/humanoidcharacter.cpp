@@ -15,8 +15,6 @@ using namespace vosk;
 
 namespace {
 
-const double DEGREES = 3.1415926535898 / 180.0;
-
 bool isFiniteNumber(float v) { return std::isfinite(v); }
 
 }  // namespace
@@ -144,14 +142,14 @@ Vector3 SegmentedHumanoidController::limbRotation(const UserInput& ui, const std
     if (jointName == "PelvisLeftHip" || jointName == "PelvisRightHip") {
         const double sideways = dx / (w * 0.5) * HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES;
         const double forward = dy / h * HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES;
-        return Vector3(static_cast<float>(-forward * DEGREES), static_cast<float>(sideways * DEGREES),
-                       static_cast<float>(sideways * DEGREES));
+        return Vector3(static_cast<float>(toRadians(-forward)), static_cast<float>(toRadians(sideways)),
+                       static_cast<float>(toRadians(sideways)));
     }
     if (jointName == "RightHipRightKnee" || jointName == "LeftHipLeftKnee") {
         const double squared = double(dx) * dx + double(dy) * dy;
         double bend = std::sqrt(squared * squared / (double(w) * w + double(h) * h));
         bend = std::min(bend, double(HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES));
-        return Vector3(static_cast<float>(-bend * DEGREES), 0, 0);
+        return Vector3(static_cast<float>(toRadians(-bend)), 0, 0);
     }
     return Vector3(0, 0, 0);
 }

@@ -1,6 +1,9 @@
-// A one-part, one-list quad model for the drawing tests of models and shaders.
+// The pieces of the drawing tests of models and shaders: a one-part,
+// one-list quad model, a black material and a light from the viewer.
 #pragma once
 
+#include "G3D/GLight.h"
+#include "G3D/Lighting.h"
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
@@ -26,6 +29,26 @@ inline ArticulatedModelRef quadModel(const SuperShader::Material& material, bool
     l.computeBounds(p);
     m->updateAll();
     return m;
+}
+
+// A material with black diffuse and specular terms: only the terms a test
+// sets itself show.
+inline SuperShader::Material blackMaterial() {
+    SuperShader::Material m;
+    m.diffuse = G3D::Color3::black();
+    m.specular = G3D::Color3::black();
+    return m;
+}
+
+// One directional light of color from +z (towards the viewer); no ambient,
+// no environment.
+inline G3D::LightingRef frontLight(const G3D::Color3& color = G3D::Color3(1, 1, 1)) {
+    G3D::LightingRef lighting = G3D::Lighting::create();
+    lighting->ambientTop = G3D::Color3::black();
+    lighting->ambientBottom = G3D::Color3::black();
+    lighting->environmentMapColor = G3D::Color3::black();
+    lighting->lightArray.append(G3D::GLight::directional(G3D::Vector3(0, 0, 1), color));
+    return lighting;
 }
 
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
@@ -25,16 +26,11 @@ using namespace vosk;
 
 namespace {
 
-const double DEG = 3.1415926535898 / 180.0;
-const double PI = 3.1415926535898;
+using testsupport::expectNear;
+
+const double DEG = toRadians(1.0);
 
 std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
-
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 // The smallest concrete skeleton-file character: reads a file and builds.
 class TestCharacter : public ASFCharacter {
@@ -278,7 +274,7 @@ TEST_F(CharacterTest, LegGoalsFromTheMouse) {
         const char* joint;
         Vector3 goal;
     };
-    const float q = float(PI / 4), half = float(PI / 2);
+    const float q = float(pi() / 4), half = float(halfPi());
     const Case cases[] = {
         {256, 384, "PelvisLeftHip", Vector3(0, 0, 0)},
         // Each knee is measured from the centre of its own half.

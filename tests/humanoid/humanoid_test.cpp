@@ -9,6 +9,7 @@
 
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/mathexpect.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
 
@@ -17,26 +18,12 @@ using namespace vosk;
 
 namespace {
 
-const double DEG = 3.1415926535898 / 180.0;
+using testsupport::expectNear;
+using testsupport::axisRotation;
+
+const double DEG = toRadians(1.0);
 
 std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
-
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-4f) {
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << r << "," << c;
-    }
-}
-
-Matrix3 rot(int axis, double degrees) {
-    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
-    return Matrix3::fromAxisAngle(axes[axis], static_cast<float>(degrees * DEG));
-}
 
 class HumanoidTest : public ::testing::Test {
 protected:
@@ -90,7 +77,7 @@ TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
     // Parts keep the root's axes and sit at the sums of their offsets from
     // the root part (the ROOT offset itself is not applied).
     expectNear(h->part("Foot")->frame().translation, Vector3(0.1f, -0.5f, 0));
-    expectNear(h->part("Spine")->frame().rotation, Matrix3::identity());
+    expectNear(h->part("Spine")->frame().rotation, Matrix3::identity(), 1e-4f);
 }
 
 TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
@@ -134,7 +121,7 @@ TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
     // root's children start at the root.
     expectNear(h->joint("rootlhipjoint")->m_anchor, Vector3(0, 0, 0));
     // lfemur hangs 2 below lhipjoint, expressed in lhipjoint's axes (turned 90 about z).
-    expectNear(h->joint("lhipjointlfemur")->m_anchor, rot(2, 90).transpose() * Vector3(0, -2, 0));
+    expectNear(h->joint("lhipjointlfemur")->m_anchor, axisRotation(2, 90).transpose() * Vector3(0, -2, 0));
 }
 
 TEST_F(HumanoidTest, NonSimulatedHumanoidHasPartsButNoJoints) {
@@ -268,16 +255,16 @@ TEST_F(HumanoidTest, NonSimulatedHumanoidFollowsPosesAndLoopsJoinByYaw) {
     h->setMotion(m, 0);
     step(30);  // frame 1: root at rest, Spine turned 90 about z, Leg 45 about x
     ASSERT_EQ(h->currentFrame, 1);
-    expectNear(h->part("Spine")->frame().rotation, rot(2, 90));
-    expectNear(h->part("Leg")->frame().rotation, rot(0, 45));
+    expectNear(h->part("Spine")->frame().rotation, axisRotation(2, 90), 1e-4f);
+    expectNear(h->part("Leg")->frame().rotation, axisRotation(0, 45), 1e-4f);
     // Spine starts 0.3 above the root bone's start, which sits at the ROOT offset.
     expectNear(h->part("Spine")->frame().translation, Vector3(0, 0.3f, 0) + Vector3(0, 0, 0));
     step(60);  // frame 2 (yaw 0) to frame 0 (yaw 90): the figure turns by -90 about y
     ASSERT_EQ(h->currentFrame, 0);
-    expectNear(h->motionOffset.rotation, rot(1, -90));
+    expectNear(h->motionOffset.rotation, axisRotation(1, -90), 1e-4f);
     EXPECT_NEAR(h->motionOffset.translation.y, 0, 1e-6);
     // The root follows motionOffset x the frame's own root: turned back to 0.
-    expectNear(h->part("root")->frame().rotation, Matrix3::identity());
+    expectNear(h->part("root")->frame().rotation, Matrix3::identity(), 1e-4f);
 }
 
 TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
@@ -312,14 +299,14 @@ TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
     const Case cases[] = {
         {Vector3(0.5f, 0, 0), 0, Vector3(-22.5f, 0, 0)},
         {Vector3(100, 0, 0), 0, Vector3(-30, 0, 0)},
-        {Vector3(0, 0, 0), 90, Vector3(0, 0, float(450 * 3.1415926535898 / 2))},
+        {Vector3(0, 0, 0), 90, Vector3(0, 0, float(450 * halfPi()))},
     };
     for (const Case& c : cases) {
         h->setFrame(CoordinateFrame(), true);
         step(1);
         h->setAngularVelocity("root", c.spin);
         Humanoid::Pose pose;
-        pose.root.rotation = rot(2, c.turn);
+        pose.root.rotation = axisRotation(2, c.turn);
         h->driveToPose(&h->root, pose, Matrix3::identity(), Vector3(0, 0, 0), CoordinateFrame());
         expectNear(rootTorque(), c.expected, 0.15f);  // the root settles a little in each step
         step(1);

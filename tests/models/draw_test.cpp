@@ -23,24 +23,9 @@ namespace {
 const int CX = gltest::WINDOW_WIDTH / 2;
 const int CY = gltest::WINDOW_HEIGHT / 2;
 
+using testsupport::blackMaterial;
+using testsupport::frontLight;
 using testsupport::quadModel;
-
-SuperShader::Material blackMaterial() {
-    SuperShader::Material m;
-    m.diffuse = Color3::black();
-    m.specular = Color3::black();
-    return m;
-}
-
-// One white light from +z (towards the viewer) and no ambient.
-LightingRef frontLight(const Color3& color = Color3(1, 1, 1)) {
-    LightingRef lighting = Lighting::create();
-    lighting->ambientTop = Color3::black();
-    lighting->ambientBottom = Color3::black();
-    lighting->environmentMapColor = Color3::black();
-    lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), color));
-    return lighting;
-}
 
 class ModelDrawing : public gltest::GLTest {
 protected:

@@ -17,6 +17,8 @@
 #include "G3D/Log.h"
 #include "G3D/Vector3.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/mathexpect.h"
 
 namespace modeltest {
 
@@ -26,29 +28,10 @@ using testsupport::TraceRecorder;
 // A fresh folder under the system's temporary folder.
 inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("models_test"); }
 
-// Each component of a within eps of b's.
-inline void expectNear(const G3D::Vector3& a, const G3D::Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+using testsupport::expectNear;
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Sends the application log to a scratch file while it lives.
 class LogCapture {

@@ -7,18 +7,15 @@
 #include "G3D/UserInput.h"
 #include "circleguide.h"
 #include "vosk/world.h"
+#include "common/mathexpect.h"
 
 using namespace G3D;
 
 namespace {
 
-const float PI_F = 3.1415927f;
+using testsupport::expectNear;
 
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+const float PI_F = float(pi());
 
 TEST(CircleGuide, OneStepOfInput) {
     struct Case {

@@ -34,14 +34,9 @@ const int CY = gltest::WINDOW_HEIGHT / 2;
 
 using testsupport::AssertionRecorder;
 
+using testsupport::blackMaterial;
+using testsupport::frontLight;
 using testsupport::quadModel;
-
-Material blackMaterial() {
-    Material m;
-    m.diffuse = Color3::black();
-    m.specular = Color3::black();
-    return m;
-}
 
 // A 4 x 4 texture of one colour.
 TextureRef solidTexture(const Color3& c, Texture::Dimension dim = Texture::DIM_2D) {
@@ -53,16 +48,6 @@ TextureRef solidTexture(const Color3& c, Texture::Dimension dim = Texture::DIM_2
     }
     return Texture::fromGImage("solid", im, TextureFormat::RGB8, dim,
                                Texture::Settings(Texture::CLAMP, Texture::BILINEAR_NO_MIPMAP));
-}
-
-// One light from +z (towards the viewer), no ambient, no environment.
-LightingRef frontLight(const Color3& color = Color3(1, 1, 1)) {
-    LightingRef lighting = Lighting::create();
-    lighting->ambientTop = Color3::black();
-    lighting->ambientBottom = Color3::black();
-    lighting->environmentMapColor = Color3::black();
-    lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), color));
-    return lighting;
 }
 
 bool hasCombiners() {
