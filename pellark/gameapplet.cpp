@@ -1,6 +1,5 @@
 #include "gameapplet.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "G3D/Matrix3.h"
@@ -8,6 +7,7 @@
 #include "G3D/Sky.h"
 #include "G3D/UserInput.h"
 #include "G3D/Vector3.h"
+#include "G3D/stringutils.h"
 #include "automatedcrawlercontroller.h"
 #include "automatedwheeledcontroller.h"
 #include "crawlercharacter.h"
@@ -45,12 +45,6 @@ const char* const buttonImageNames[16] = {
 const int FIRST_CONTROL_IMAGE = 8;
 const int FIRST_GAME_IMAGE = 16;
 const int NUM_BUTTON_IMAGES = 22;
-
-std::string format(const char* fmt, const std::string& s) {
-    char buf[512];
-    std::snprintf(buf, sizeof(buf), fmt, s.c_str());
-    return buf;
-}
 
 }  // namespace
 
@@ -204,14 +198,14 @@ void GameApplet::beginCharacterSelection(const std::string& name, const Coordina
 void GameApplet::showCharacterTypeMenu() {
     newMenu();
     addCharacterTypeButtons(menu);
-    addPrompt(menu, format("Select %s's character type.", playerName));
+    addPrompt(menu, format("Select %s's character type.", playerName.c_str()));
 }
 
 void GameApplet::showControlTypeMenu(int characterType) {
     newMenu();
     addCharacterTypeButtons(menu);
     addControlTypeButtons(menu, characterType);
-    addPrompt(menu, format("Select %s's control type or new character type.", playerName));
+    addPrompt(menu, format("Select %s's control type or new character type.", playerName.c_str()));
 }
 
 void GameApplet::showGameMenu() {

@@ -80,7 +80,7 @@ TEST_F(CrawlerApplet, StartBuildsTheScene) {
     EXPECT_EQ(0.0, h.applet->simTimeRate());  // the application starts paused
     EXPECT_EQ(Vector3(0, -9.8f, 0), w->gravity());
     EXPECT_TRUE(w->sky.notNull());
-    EXPECT_EQ(0, w->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, w->debugMode);
 
     ASSERT_TRUE(w->entity("Ground").notNull());
     EXPECT_EQ(Vector3(0, -0.01f, 0), w->entity("Ground")->frame().translation);
@@ -108,7 +108,7 @@ TEST_F(CrawlerApplet, RunsTheWorldAndEngineKeysWithoutController) {
     EXPECT_EQ(Vector3(0, 2, 0), w->entity("Crawler")->frame().translation) << "paused at the start";
 
     h.input({UserInput::GKEY_F5, UserInput::GKEY_F8});
-    EXPECT_EQ(1, w->debugMode);
+    EXPECT_EQ(World::RENDER_DEBUG, w->debugMode);
     EXPECT_GT(h.applet->simTimeRate(), 0.0);
     h.input({});
     for (int i = 0; i < 120; ++i) h.step();
@@ -120,7 +120,7 @@ TEST_F(CrawlerApplet, RunsTheWorldAndEngineKeysWithoutController) {
     EXPECT_GT(w->entity("FollowCamera")->frame().translation.y, landed.y + 1.0f);
 
     h.input({UserInput::GKEY_F5, UserInput::GKEY_F8});
-    EXPECT_EQ(0, w->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, w->debugMode);
     h.input({});
     const Vector3 before = w->entity("Crawler")->frame().translation;
     for (int i = 0; i < 30; ++i) h.step();

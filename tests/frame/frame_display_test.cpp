@@ -244,7 +244,7 @@ TEST_F(FrameDrawing, DebugViewShowsContactsAndHidesModels) {
     World::instance()->postProcess->setEnabled(false);
     build(FrameSceneOptions());
     World* world = World::instance();
-    world->debugMode = 1;
+    world->debugMode = World::RENDER_DEBUG;
     draw();
     finish();
     EXPECT_TRUE(world->recordContacts);
@@ -264,7 +264,7 @@ TEST_F(FrameDrawing, DebugViewShowsContactsAndHidesModels) {
     save("frame_debug.png");
     finish();
 
-    world->debugMode = 0;
+    world->debugMode = World::RENDER_NORMAL;
     draw();
     finish();
     EXPECT_FALSE(world->recordContacts);

@@ -48,7 +48,7 @@ TEST_F(WorldRegistry, OneWorldAtATime) {
     EXPECT_TRUE(fresh->sky.isNull());
     EXPECT_TRUE(fresh->activeCamera.isNull());
     EXPECT_EQ(0, fresh->entities.size());
-    EXPECT_EQ(0, fresh->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, fresh->debugMode);
     world = fresh;
     EXPECT_TRUE(rec.failures.empty());
 }

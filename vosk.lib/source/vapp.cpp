@@ -117,7 +117,7 @@ void VApplet::onUserInput(UserInput* ui) {
     vapp->hudui.onUserInput(ui);
     World* world = World::instance();
     if (ui->keyPressed(UserInput::GKEY_F8)) {
-        world->debugMode = (world->debugMode + 1) % 2;
+        world->toggleDebugMode();
     }
     if (ui->keyPressed(UserInput::GKEY_F5)) {
         vapp->setPaused(! vapp->paused());

@@ -261,6 +261,15 @@ private:
 
     // The part named, with "World" meaning the static world (null).
     Part* jointPart(const std::string& partName);
+    // The two sides of a joint being added.
+    struct JointSides {
+        Part* part1;
+        Part* part2;
+    };
+    // The opening every joint builder shares: asserts that the entity is not
+    // in the World yet, resolves both part names with jointPart and asserts
+    // that at least one side (bothParts: each side) is a part.
+    JointSides beginJoint(const std::string& part1Name, const std::string& part2Name, bool bothParts);
     // The common step of the setFrame family.
     void setPartFrame(Part* p, const G3D::CoordinateFrame& frame, bool resetVelocity);
 };
