@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "G3D/Matrix3.h"
@@ -35,6 +36,12 @@ inline void expectNear(const G3D::Matrix3& expected, const G3D::Matrix3& actual,
 
 // True when every component of v is a finite number.
 inline bool finite(const G3D::Vector3& v) { return G3D::isFinite(v.x) && G3D::isFinite(v.y) && G3D::isFinite(v.z); }
+
+// The angle (radians, 0 to pi) of the rotation R.
+inline double rotationAngle(const G3D::Matrix3& R) {
+    const double c = (double(R[0][0]) + R[1][1] + R[2][2] - 1) / 2;
+    return std::acos(c < -1 ? -1 : (c > 1 ? 1 : c));
+}
 
 // The rotation by degrees about the x (0), y (1) or z (2) axis: the rotation
 // channel codes of the skeleton and motion readers.

@@ -108,10 +108,18 @@ TEST_F(PostProcessDrawing, CombinerPathAppliesTheCurveOnly) {
 }
 
 TEST_F(PostProcessDrawing, ModeIsDetectedOnceAndKept) {
+    // This context has GLSL and non-power-of-two textures: detection picks
+    // the GLSL path.
     PostProcess::resetProgramState();
-    PostProcess first;
-    const int mode = PostProcess::mode();
-    EXPECT_NE(PostProcess::MODE_UNDETECTED, mode);
-    PostProcess second;
-    EXPECT_EQ(mode, PostProcess::mode());
+    { PostProcess first; }
+    EXPECT_EQ(PostProcess::MODE_GLSL, PostProcess::mode());
+    // Once a path is taken it is the program's: a later PostProcess keeps it,
+    // even where a new detection would pick another path.
+    PostProcess::resetProgramState();
+    PostProcess::selectMode(PostProcess::MODE_OFF);
+    { PostProcess chosen; }
+    PostProcess later;
+    EXPECT_EQ(PostProcess::MODE_OFF, PostProcess::mode());
+    EXPECT_EQ(1.0f, later.dimFactor());
+    PostProcess::resetProgramState();
 }

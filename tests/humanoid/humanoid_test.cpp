@@ -20,6 +20,7 @@ namespace {
 
 using testsupport::expectNear;
 using testsupport::axisRotation;
+using testsupport::rotationAngle;
 
 const double DEG = toRadians(1.0);
 
@@ -315,16 +316,40 @@ TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
     step(1);
 }
 
-TEST_F(HumanoidTest, SimulatedPlaybackStaysFinite) {
-    HumanoidRef h = Humanoid::create("sim", fixture("small.asf"), true);
+TEST_F(HumanoidTest, SimulatedPlaybackFollowsThePose) {
+    // One held pose with the root turned 40 degrees about y. The placed twin
+    // shows the exact targets; the simulated figure, falling freely under
+    // gravity, must turn its root (driven with the root's fixed gains) and
+    // the bone locked to it to the same rotations with its torques.
+    HumanoidRef sim = Humanoid::create("sim", fixture("small.bvh"), true);
+    HumanoidRef placed = Humanoid::create("placed", fixture("small.bvh"), false);
     World::instance()->setGravity(Vector3(0, -9.8f, 0));
-    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 3, 0)));
-    h->setMotion(h->loadMotion(fixture("small.amc")), 0);
+    World::instance()->insertEntity(sim, CoordinateFrame(Vector3(0, 3, 0)));
+    World::instance()->insertEntity(placed, CoordinateFrame(Vector3(20, 3, 0)));
+    Humanoid::MotionRef held = new Humanoid::Motion();
+    held->skeletonName = sim->skeletonName;
+    held->frameTime = 1.0 / 30.0;
+    Humanoid::Pose pose;
+    pose.root = CoordinateFrame(axisRotation(1, 40), Vector3(0, 0, 0));
+    pose.yaw = toRadians(40);
+    held->frames.append(pose);
+    const Matrix3 rootBefore = placed->part("root")->frame().rotation;
+    sim->setMotion(held, 0);
+    placed->setMotion(held, 0);
     step(240);
-    for (int i = 0; i < h->parts.size(); ++i) {
-        EXPECT_TRUE(h->parts[i]->frame().translation.isFinite()) << h->parts[i]->name();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
+    for (int i = 0; i < sim->parts.size(); ++i) {
+        EXPECT_TRUE(sim->parts[i]->frame().translation.isFinite()) << sim->parts[i]->name();
     }
-    World::instance()->removeEntity(h);
+    for (const char* name : {"root", "Hips"}) {
+        const Matrix3 apart = placed->part(name)->frame().rotation.transpose() * sim->part(name)->frame().rotation;
+        EXPECT_NEAR(0, toDegrees(rotationAngle(apart)), 2) << name;
+    }
+    // The pose is far from the start, and the simulated figure fell.
+    EXPECT_NEAR(40, toDegrees(rotationAngle(placed->part("root")->frame().rotation * rootBefore.transpose())), 0.1);
+    EXPECT_LT(sim->part("root")->frame().translation.y, 3 - 10);
+    World::instance()->removeEntity(sim);
+    World::instance()->removeEntity(placed);
     step(1);
 }
 
@@ -351,9 +376,24 @@ TEST_F(HumanoidTest, TesterPlaysItsOwnBVHMotion) {
     step(1);
 }
 
-TEST_F(HumanoidTest, RefusedSkeletonBuildsNothing) {
+TEST_F(HumanoidTest, RefusedSkeletonLeavesTheWorldAsItWas) {
+    HumanoidRef standing = Humanoid::create("standing", fixture("small.asf"), true);
+    World* world = World::instance();
+    world->insertEntity(standing, CoordinateFrame());
+    const int entities = world->entities.size();
+    const int geoms = dSpaceGetNumGeoms(world->space());
+
     EXPECT_THROW(Humanoid::create("bad", fixture("cyclic.asf"), true), SkeletonFileError);
-    EXPECT_TRUE(World::instance()->entity("bad").isNull());
+    EXPECT_EQ(entities, world->entities.size());
+    EXPECT_EQ(geoms, dSpaceGetNumGeoms(world->space()));
+    // The refused name stays free: a good skeleton takes it without complaint.
+    HumanoidRef good = Humanoid::create("bad", fixture("small.asf"), true);
+    world->insertEntity(good, CoordinateFrame(Vector3(10, 0, 0)));
+    EXPECT_EQ(good, world->entity("bad"));
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
+    world->removeEntity(standing);
+    world->removeEntity(good);
+    step(1);
 }
 
 }  // namespace

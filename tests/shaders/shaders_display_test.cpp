@@ -281,6 +281,36 @@ TEST_F(ShaderDrawing, BackFacesOfTwoSidedListsAreLitFromBehind) {
     }
 }
 
+TEST_F(ShaderDrawing, DefaultNormalMapIsTheFlatNormal) {
+    Material m;
+    ShaderRef a, b;
+    SuperShader::createShaders(m, a, b);
+    const TextureRef normal = SuperShader::normalMapTexture();
+    ASSERT_TRUE(normal.notNull());
+    EXPECT_EQ("Normal Map", normal->name());
+    EXPECT_FALSE(normal->opaque());
+    ASSERT_NE(0u, normal->openGLID());
+    // Every texel as the device holds it: the normal (0, 0, 1) packed as
+    // (128, 128, 255), height 0.
+    const int count = normal->width() * normal->height();
+    ASSERT_GT(count, 0);
+    std::vector<uint8> texels(size_t(count) * 4, 7);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, normal->openGLID());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopClientAttrib();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(128, texels[i * 4 + 0]) << "texel " << i;
+        EXPECT_EQ(128, texels[i * 4 + 1]) << "texel " << i;
+        EXPECT_EQ(255, texels[i * 4 + 2]) << "texel " << i;
+        EXPECT_EQ(0, texels[i * 4 + 3]) << "texel " << i;
+    }
+    EXPECT_EQ(SuperShader::whiteTexture()->dimension(), Texture::DIM_2D);
+    EXPECT_EQ(SuperShader::whiteCubeMap()->settings().wrapMode, Texture::CLAMP);
+}
+
 TEST_F(ShaderDrawing, EveryMaterialClassCompiles) {
     if (!useProfile(ArticulatedModel::PS20)) GTEST_SKIP() << "No GLSL on this device";
     const TextureRef t = solidTexture(Color3(0.5f, 0.5f, 0.5f));
