@@ -140,14 +140,23 @@ TEST_F(Soccer, ButtonIdsOfAnEarlierMenuNeverMatch) {
 
 TEST_F(Soccer, HumanoidWithPCAHasNoControllerAndIsSkipped) {
     choose(GameApplet::HUMANOID, 1);  // PCA
-    choose(GameApplet::CRAWLER, 0);
+    choose(GameApplet::WHEELED, 0);   // Direct
     ASSERT_EQ(2u, g.applet->configs.size());
     EXPECT_EQ(nullptr, g.applet->configs[0].controller);
     EXPECT_EQ(GameApplet::PCA, g.applet->configs[0].controlType);
+    ASSERT_TRUE(is<WheeledController>(g.applet->configs[1].controller));
+    // The second player still plays: one second of 'i' (both wheels
+    // forward) drives its robot, through every per-frame controller call.
     g.frame({'p'});
-    g.frame({'w'});
-    g.step(10);
-    g.applet->onGraphics(nullptr);
+    g.step(60);  // lands and settles
+    const Vector3 before = g.applet->configs[1].character->frame().translation;
+    for (int i = 0; i < 60; ++i) {
+        g.frame({'i'});
+        g.step();
+        g.applet->onGraphics(nullptr);
+    }
+    const Vector3 moved = g.applet->configs[1].character->frame().translation - before;
+    EXPECT_GT(Vector2(moved.x, moved.z).length(), 0.25f) << moved.toString();
 }
 
 TEST_F(Soccer, ClicksOutsideEveryButtonDoNothing) {

@@ -432,13 +432,47 @@ TEST(BspLoader, DamagedFilesAreRefusedWithOneLogLine) {
 }
 
 TEST(BspLoader, EveryTruncationIsRefusedOrLoadsCompletely) {
-    const std::vector<uint8_t> whole = levelgen::buildLevel(smallLevel()).serialize();
-    AssertionRecorder asserts;
-    LogCapture log;
-    for (size_t n = 0; n < whole.size(); n += 97) {
-        std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
-        Map map;
-        EXPECT_FALSE(loadBytes(map, cut)) << n;
+    // With light maps the last lump is the light maps; without, the faces.
+    for (const bool lightMapped : {true, false}) {
+        SCOPED_TRACE(lightMapped ? "light-mapped" : "no light maps");
+        levelgen::LevelDescription d = smallLevel();
+        for (levelgen::Solid& solid : d.solids) solid.lightMapped = lightMapped;
+        const std::vector<uint8_t> whole = levelgen::buildLevel(d).serialize();
+        AssertionRecorder asserts;
+        LogCapture log;
+        Map complete;
+        ASSERT_TRUE(loadBytes(complete, whole));
+        // Cuts all through the file, then at every byte of its last 512
+        // (several whole records of the last lump, and the whole file).
+        std::vector<size_t> cuts;
+        for (size_t n = 0; n < whole.size() - 512; n += 97) cuts.push_back(n);
+        for (size_t n = whole.size() - 512; n <= whole.size(); ++n) cuts.push_back(n);
+        int loaded = 0;
+        for (size_t n : cuts) {
+            std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
+            Map map;
+            if (!loadBytes(map, cut)) {
+                EXPECT_EQ(0, map.faceArray.size()) << "a refused cut at " << n << " leaves the map empty";
+                continue;
+            }
+            // A cut that loads has lost nothing.
+            ++loaded;
+            EXPECT_EQ(complete.faceArray.size(), map.faceArray.size()) << n;
+            EXPECT_EQ(complete.vertices.size(), map.vertices.size()) << n;
+            EXPECT_EQ(complete.meshVertices.size(), map.meshVertices.size()) << n;
+            EXPECT_EQ(complete.nodes.size(), map.nodes.size()) << n;
+            EXPECT_EQ(complete.leaves.size(), map.leaves.size()) << n;
+            EXPECT_EQ(complete.planes.size(), map.planes.size()) << n;
+            EXPECT_EQ(complete.brushes.size(), map.brushes.size()) << n;
+            EXPECT_EQ(complete.brushSides.size(), map.brushSides.size()) << n;
+            EXPECT_EQ(complete.leafFaces.size(), map.leafFaces.size()) << n;
+            EXPECT_EQ(complete.leafBrushes.size(), map.leafBrushes.size()) << n;
+            EXPECT_EQ(complete.models.size(), map.models.size()) << n;
+            EXPECT_EQ(complete.lightmaps.size(), map.lightmaps.size()) << n;
+            EXPECT_EQ(complete.entityArray.size(), map.entityArray.size()) << n;
+        }
+        EXPECT_GE(loaded, 1) << "the whole file loads";
+        EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
     }
 }
 
