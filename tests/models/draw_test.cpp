@@ -3,6 +3,8 @@
 // the pixel at the centre back.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include "../common/gltest.h"
 #include "common/quadmodel.h"
 #include "G3D/GCamera.h"
@@ -26,6 +28,30 @@ const int CY = gltest::WINDOW_HEIGHT / 2;
 using testsupport::blackMaterial;
 using testsupport::frontLight;
 using testsupport::quadModel;
+
+// One two-sided list of two unit quads one behind the other: the near one
+// (z = 0.5) faces the camera on +z, the far one (z = -0.5) faces away, so
+// the camera sees a front face over a back face.
+ArticulatedModelRef nearAndFarQuads(const SuperShader::Material& material) {
+    ArticulatedModelRef m = ArticulatedModel::createEmpty();
+    m->name = "near and far";
+    ArticulatedModel::Part& p = m->partArray.next();
+    p.name = "root";
+    for (float z : {0.5f, -0.5f}) {
+        p.geometry.vertexArray.append(Vector3(-1, -1, z), Vector3(1, -1, z), Vector3(1, 1, z), Vector3(-1, 1, z));
+        p.texCoordArray.append(Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1));
+    }
+    ArticulatedModel::Part::TriList& l = p.triListArray.next();
+    l.indexArray.append(0, 1, 2);
+    l.indexArray.append(0, 2, 3);
+    l.indexArray.append(4, 6, 5);  // wound the other way: facing -z
+    l.indexArray.append(4, 7, 6);
+    l.material = material;
+    l.twoSided = true;
+    l.computeBounds(p);
+    m->updateAll();
+    return m;
+}
 
 class ModelDrawing : public gltest::GLTest {
 protected:
@@ -117,6 +143,44 @@ TEST_F(ModelDrawing, TransparentListAddsItsLitTerms) {
     // Two-sided: the first pass draws back faces only, which this quad does
     // not show; the second filters (0.5 x 0.5) and adds the emission.
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.25f, 0.25f)));
+}
+
+TEST_F(ModelDrawing, TwoSidedTransparentListDrawsBackFacesBeforeFrontFaces) {
+    clearTo(Color3(0.5f, 0.5f, 0.5f));
+    SuperShader::Material m = blackMaterial();
+    m.transmit = Color3(0.5f, 0.5f, 0.5f);
+    m.emit = Color3(0.25f, 0, 0);
+    draw(nearAndFarQuads(m), frontLight());
+    // Back faces first: the far quad filters the background and adds its
+    // emission, then the near quad does the same over it:
+    // (0.5 x 0.5 + 0.25) x 0.5 + 0.25 = 0.5 in red, 0.125 in green and blue.
+    // Front faces first, the near quad's depth would hide the far one,
+    // giving (0.5, 0.25, 0.25).
+    EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.125f, 0.125f)));
+}
+
+TEST_F(ModelDrawing, DepthOnlyPassWritesDepthAndLeavesTheColour) {
+    SuperShader::Material opaque = blackMaterial();
+    opaque.emit = Color3(1, 0, 0);
+    SuperShader::Material transparent = opaque;
+    transparent.transmit = Color3(0.5f, 0.5f, 0.5f);
+    const struct {
+        const char* what;
+        ArticulatedModelRef model;
+    } cases[] = {
+        {"opaque", quadModel(opaque)},
+        {"two-sided transparent", nearAndFarQuads(transparent)},
+    };
+    for (const auto& c : cases) {
+        clearTo(Color3(0, 0, 1));
+        rd()->setColorWrite(false);
+        draw(c.model, frontLight());
+        rd()->setColorWrite(true);
+        EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 1))) << c.what << ": colour untouched";
+        float depth = 1;
+        glReadPixels(CX, CY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_LT(depth, 0.99f) << c.what << ": depth written";
+    }
 }
 
 TEST_F(ModelDrawing, AllBlackMaterialStillCoversTheBackground) {
