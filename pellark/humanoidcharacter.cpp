@@ -136,7 +136,11 @@ Vector3 SegmentedHumanoidController::limbRotation(const UserInput& ui, const std
     const float h = windowHeight;
     const Vector2 mouse = ui.mouseXY();
     const float dy = mouse.y - h * 0.5f;
-    // Each leg is measured from the centre of its own half of the window.
+    // Choice: each leg, its knee included, is measured from the centre of its
+    // own half of the window, rather than the left knee from the right half's
+    // centre like every joint but the left hip. From there the left knee bent
+    // fully (its 90-degree cap) wherever the mouse stood on the left half, so
+    // the left leg could never be placed straight.
     const bool left = (jointName == "PelvisLeftHip" || jointName == "LeftHipLeftKnee");
     const float dx = mouse.x - w * (left ? 0.25f : 0.75f);
     if (jointName == "PelvisLeftHip" || jointName == "PelvisRightHip") {
