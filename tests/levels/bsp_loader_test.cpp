@@ -431,6 +431,18 @@ TEST(BspLoader, DamagedFilesAreRefusedWithOneLogLine) {
     }
 }
 
+namespace {
+
+// How many records of each kind a loaded map holds.
+std::vector<int> recordCounts(const Map& m) {
+    return {m.faceArray.size(), m.vertices.size(),    m.meshVertices.size(), m.nodes.size(),
+            m.leaves.size(),    m.planes.size(),      m.brushes.size(),      m.brushSides.size(),
+            m.leafFaces.size(), m.leafBrushes.size(), m.models.size(),       m.lightmaps.size(),
+            m.entityArray.size()};
+}
+
+}  // namespace
+
 TEST(BspLoader, EveryTruncationIsRefusedOrLoadsCompletely) {
     // With light maps the last lump is the light maps; without, the faces.
     for (const bool lightMapped : {true, false}) {
@@ -457,19 +469,7 @@ TEST(BspLoader, EveryTruncationIsRefusedOrLoadsCompletely) {
             }
             // A cut that loads has lost nothing.
             ++loaded;
-            EXPECT_EQ(complete.faceArray.size(), map.faceArray.size()) << n;
-            EXPECT_EQ(complete.vertices.size(), map.vertices.size()) << n;
-            EXPECT_EQ(complete.meshVertices.size(), map.meshVertices.size()) << n;
-            EXPECT_EQ(complete.nodes.size(), map.nodes.size()) << n;
-            EXPECT_EQ(complete.leaves.size(), map.leaves.size()) << n;
-            EXPECT_EQ(complete.planes.size(), map.planes.size()) << n;
-            EXPECT_EQ(complete.brushes.size(), map.brushes.size()) << n;
-            EXPECT_EQ(complete.brushSides.size(), map.brushSides.size()) << n;
-            EXPECT_EQ(complete.leafFaces.size(), map.leafFaces.size()) << n;
-            EXPECT_EQ(complete.leafBrushes.size(), map.leafBrushes.size()) << n;
-            EXPECT_EQ(complete.models.size(), map.models.size()) << n;
-            EXPECT_EQ(complete.lightmaps.size(), map.lightmaps.size()) << n;
-            EXPECT_EQ(complete.entityArray.size(), map.entityArray.size()) << n;
+            EXPECT_EQ(recordCounts(complete), recordCounts(map)) << n;
         }
         EXPECT_GE(loaded, 1) << "the whole file loads";
         EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
