@@ -18,6 +18,7 @@
 #include "G3D/Vector3.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
+#include "common/logcapture.h"
 #include "common/mathexpect.h"
 
 namespace modeltest {
@@ -29,20 +30,9 @@ using testsupport::TraceRecorder;
 inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("models_test"); }
 
 using testsupport::expectNear;
-
+using testsupport::LogCapture;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-// Sends the application log to a scratch file while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_path(makeScratchFolder() + "/log.txt") { G3D::Log::setCommonFile(m_path); }
-    ~LogCapture() { G3D::Log::setCommonFile("log.txt"); }
-    std::string text() const { return readFile(m_path); }
-
-private:
-    std::string m_path;
-};
 
 // Writes 3DS chunks: begin(id) ... end() patches the length.
 class ChunkWriter {
