@@ -29,28 +29,11 @@ using testsupport::blackMaterial;
 using testsupport::frontLight;
 using testsupport::quadModel;
 
-// One two-sided list of two unit quads one behind the other: the near one
+// One two-sided list of two quads one behind the other: the near one
 // (z = 0.5) faces the camera on +z, the far one (z = -0.5) faces away, so
 // the camera sees a front face over a back face.
 ArticulatedModelRef nearAndFarQuads(const SuperShader::Material& material) {
-    ArticulatedModelRef m = ArticulatedModel::createEmpty();
-    m->name = "near and far";
-    ArticulatedModel::Part& p = m->partArray.next();
-    p.name = "root";
-    for (float z : {0.5f, -0.5f}) {
-        p.geometry.vertexArray.append(Vector3(-1, -1, z), Vector3(1, -1, z), Vector3(1, 1, z), Vector3(-1, 1, z));
-        p.texCoordArray.append(Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1));
-    }
-    ArticulatedModel::Part::TriList& l = p.triListArray.next();
-    l.indexArray.append(0, 1, 2);
-    l.indexArray.append(0, 2, 3);
-    l.indexArray.append(4, 6, 5);  // wound the other way: facing -z
-    l.indexArray.append(4, 7, 6);
-    l.material = material;
-    l.twoSided = true;
-    l.computeBounds(p);
-    m->updateAll();
-    return m;
+    return testsupport::quadsModel(material, true, {{0.5f, false}, {-0.5f, true}});
 }
 
 class ModelDrawing : public gltest::GLTest {
