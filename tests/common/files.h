@@ -27,4 +27,11 @@ inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+#ifdef VELMARIN_TEST_SOURCE_DIR
+// The path of the fixture file name in the test folder's "fixtures/".
+inline std::string fixturePath(const std::string& name) {
+    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
+#endif
+
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
@@ -26,11 +27,10 @@ using namespace vosk;
 
 namespace {
 
+using testsupport::fixturePath;
 using testsupport::expectNear;
 
 const double DEG = toRadians(1.0);
-
-std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
 
 // The smallest concrete skeleton-file character: reads a file and builds.
 class TestCharacter : public ASFCharacter {
@@ -99,7 +99,7 @@ protected:
 };
 
 TEST_F(CharacterTest, JointKindFollowsTheChannels) {
-    TestCharacter c("kinds", fixture("joints.asf"), false);
+    TestCharacter c("kinds", fixturePath("joints.asf"), false);
     // Read-time and build-time assertions of the file's odd bones.
     ASSERT_EQ(asserts.failures.size(), 2u);
     EXPECT_EQ(asserts.texts()[0], "bone->length > 0");
@@ -180,7 +180,7 @@ TEST_F(CharacterTest, JointKindFollowsTheChannels) {
 
 TEST_F(CharacterTest, TranslationChannelsOnABoneMakeNoJointOrServo) {
     // small.bvh with the Leg's channel turned into a translation.
-    TestCharacter c("bvh", fixture("translated.bvh"), false);
+    TestCharacter c("bvh", fixturePath("translated.bvh"), false);
     EXPECT_TRUE(c.hasPart("Leg"));
     EXPECT_EQ(c.joint("HipsSpine")->jointType, Entity::Joint::BALL);
     EXPECT_FALSE(c.joints.containsKey("HipsLeg"));
@@ -192,7 +192,7 @@ TEST_F(CharacterTest, TranslationChannelsOnABoneMakeNoJointOrServo) {
 }
 
 TEST_F(CharacterTest, HoldRestPoseGivesEveryServoTheZeroGoal) {
-    TestCharacter c("rest", fixture("small.bvh"), true);
+    TestCharacter c("rest", fixturePath("small.bvh"), true);
     ASSERT_EQ(c.servos.size(), 4);
     for (int i = 0; i < c.servos.size(); ++i) {
         EXPECT_TRUE(c.servos[i]->active);
@@ -201,19 +201,19 @@ TEST_F(CharacterTest, HoldRestPoseGivesEveryServoTheZeroGoal) {
 }
 
 TEST_F(CharacterTest, DefaultBoneThicknessIsReadByEveryBone) {
-    TestCharacter thick("thick", fixture("small.bvh"), false);
+    TestCharacter thick("thick", fixturePath("small.bvh"), false);
     EXPECT_FLOAT_EQ(thick.bone("Spine")->thickness, 0.8f);
     EXPECT_FLOAT_EQ(thick.bone("Spine")->baseThickness, 0.8f);
     HumanoidCharacterRef h = HumanoidCharacter::create("h", "mocap/archery.bvh", true, false);
     EXPECT_FLOAT_EQ(defaultBoneThickness, 0.08f);
     EXPECT_FLOAT_EQ(h->bone("Head")->thickness, 0.08f);
-    TestCharacter thin("thin", fixture("small.bvh"), false);
+    TestCharacter thin("thin", fixturePath("small.bvh"), false);
     EXPECT_FLOAT_EQ(thin.bone("Spine")->thickness, 0.08f);
 }
 
 TEST_F(CharacterTest, NeighboursCollisionExceptionsAndVeto) {
     defaultBoneThickness = 0.08f;
-    ReferenceCountedPointer<TestCharacter> c = new TestCharacter("n", fixture("small.bvh"), false);
+    ReferenceCountedPointer<TestCharacter> c = new TestCharacter("n", fixturePath("small.bvh"), false);
     EXPECT_EQ(c->exceptionCalls, 4 * 4);  // once per ordered pair
     EXPECT_TRUE(c->bone("Spine")->neighbours.contains("Spine"));
     EXPECT_TRUE(c->bone("Spine")->neighbours.contains("Hips"));
@@ -244,7 +244,7 @@ TEST_F(CharacterTest, NeighboursCollisionExceptionsAndVeto) {
 }
 
 TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
-    EXPECT_THROW(TestCharacter("bad", fixture("cyclic.asf"), false), SkeletonFileError);
+    EXPECT_THROW(TestCharacter("bad", fixturePath("cyclic.asf"), false), SkeletonFileError);
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 

@@ -9,6 +9,7 @@
 
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/mathexpect.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
@@ -18,13 +19,12 @@ using namespace vosk;
 
 namespace {
 
+using testsupport::fixturePath;
 using testsupport::expectNear;
 using testsupport::axisRotation;
 using testsupport::rotationAngle;
 
 const double DEG = toRadians(1.0);
-
-std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
 
 class HumanoidTest : public ::testing::Test {
 protected:
@@ -41,9 +41,9 @@ protected:
 };
 
 TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
-    HumanoidRef h = Humanoid::create("h", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("h", fixturePath("small.bvh"), true);
     EXPECT_TRUE(asserts.failures.empty());
-    EXPECT_EQ(h->skeletonName, fixture("small.bvh"));
+    EXPECT_EQ(h->skeletonName, fixturePath("small.bvh"));
     for (const char* p : {"root", "Hips", "Spine", "Leg", "Foot"}) EXPECT_TRUE(h->hasPart(p)) << p;
     EXPECT_EQ(h->parts.size(), 5);
     EXPECT_EQ(h->servos.size(), 0);
@@ -82,7 +82,7 @@ TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
 }
 
 TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
-    HumanoidRef h = Humanoid::create("asf", fixture("small.asf"), true);
+    HumanoidRef h = Humanoid::create("asf", fixturePath("small.asf"), true);
     EXPECT_EQ(h->skeletonName, "TestFigure");
     struct Expected {
         const char* name;
@@ -126,7 +126,7 @@ TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
 }
 
 TEST_F(HumanoidTest, NonSimulatedHumanoidHasPartsButNoJoints) {
-    HumanoidRef h = Humanoid::create("still", fixture("small.bvh"), false);
+    HumanoidRef h = Humanoid::create("still", fixturePath("small.bvh"), false);
     EXPECT_EQ(h->parts.size(), 5);
     EXPECT_EQ(h->joints.size(), 0);
     EXPECT_GT(h->part("Spine")->m_graphicsArray.size(), 0);
@@ -141,17 +141,17 @@ TEST_F(HumanoidTest, GainsComeFromTheBoneNameTable) {
                           {"lf_ball", 10},  {"rwrist", 60},     {"Hip", 570},  {"Unknown", 7}};
     for (const Case& c : cases) EXPECT_EQ(humanoidSpringGain(c.name, 7), c.gain) << c.name;
 
-    HumanoidRef h = Humanoid::create("g", fixture("small.asf"), true);
+    HumanoidRef h = Humanoid::create("g", fixturePath("small.asf"), true);
     EXPECT_EQ(h->boneTable["lfemur"]->springGain, 1250);
     EXPECT_EQ(h->boneTable["lfemur"]->dampingGain, -12.5);
     EXPECT_EQ(h->boneTable["lowerback"]->springGain, 350);
-    HumanoidRef b = Humanoid::create("b", fixture("small.bvh"), true);
+    HumanoidRef b = Humanoid::create("b", fixturePath("small.bvh"), true);
     EXPECT_EQ(b->boneTable["Spine"]->springGain, 0);
     EXPECT_EQ(b->boneTable["Spine"]->dampingGain, 0);
 }
 
 TEST_F(HumanoidTest, NeighboursAndContactVeto) {
-    HumanoidRef h = Humanoid::create("n", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("n", fixturePath("small.bvh"), true);
     const Array<std::string>& spine = h->boneTable["Spine"]->neighbours;
     EXPECT_TRUE(spine.contains("Spine"));
     EXPECT_TRUE(spine.contains("Hips"));
@@ -174,10 +174,10 @@ TEST_F(HumanoidTest, NeighboursAndContactVeto) {
     f = ask(h.pointer(), "Spine", h, "Foot");
     EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
 
-    HumanoidRef other = Humanoid::create("other", fixture("small.bvh"), true);
+    HumanoidRef other = Humanoid::create("other", fixturePath("small.bvh"), true);
     f = ask(h.pointer(), "Spine", other, "Foot");
     EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
-    HumanoidRef still = Humanoid::create("still", fixture("small.bvh"), false);
+    HumanoidRef still = Humanoid::create("still", fixturePath("small.bvh"), false);
     f = ask(still.pointer(), "Spine", other, "Foot");
     EXPECT_FALSE(f.e);
     EXPECT_FALSE(f.oe);
@@ -186,9 +186,9 @@ TEST_F(HumanoidTest, NeighboursAndContactVeto) {
 }
 
 TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {
-    HumanoidRef h = Humanoid::create("m", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("m", fixturePath("small.bvh"), true);
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     ASSERT_TRUE(m.notNull());
     EXPECT_EQ(m->skeletonName, h->skeletonName);
     EXPECT_DOUBLE_EQ(m->frameTime, 0.25);
@@ -210,9 +210,9 @@ TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {
 }
 
 TEST_F(HumanoidTest, FirstStepsOnlyGatherTime) {
-    HumanoidRef h = Humanoid::create("amc", fixture("small.asf"), true);
+    HumanoidRef h = Humanoid::create("amc", fixturePath("small.asf"), true);
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.amc"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.amc"));
     ASSERT_TRUE(m.notNull());
     h->setMotion(m, 0);
     step(3);
@@ -224,8 +224,8 @@ TEST_F(HumanoidTest, FirstStepsOnlyGatherTime) {
 }
 
 TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
-    HumanoidRef h = Humanoid::create("s", fixture("small.bvh"), true);
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    HumanoidRef h = Humanoid::create("s", fixturePath("small.bvh"), true);
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     h->setMotion(m, 1);
     ASSERT_EQ(h->currentFrame, 1);
     h->setMotion(m, -1);
@@ -236,9 +236,9 @@ TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
     foreign->frames.append(Humanoid::Pose());
     h->setMotion(foreign, 0);
     ASSERT_EQ(asserts.failures.size(), 3u);
-    EXPECT_EQ(asserts.messages()[0], "ERROR: No frame -1 exists for motion " + fixture("small.bvh"));
-    EXPECT_EQ(asserts.messages()[1], "ERROR: No frame 3 exists for motion " + fixture("small.bvh"));
-    EXPECT_EQ(asserts.messages()[2], "ERROR: Motion foreign is incompatible with skeleton " + fixture("small.bvh"));
+    EXPECT_EQ(asserts.messages()[0], "ERROR: No frame -1 exists for motion " + fixturePath("small.bvh"));
+    EXPECT_EQ(asserts.messages()[1], "ERROR: No frame 3 exists for motion " + fixturePath("small.bvh"));
+    EXPECT_EQ(asserts.messages()[2], "ERROR: Motion foreign is incompatible with skeleton " + fixturePath("small.bvh"));
     EXPECT_EQ(h->currentMotion, m);
     EXPECT_EQ(h->currentFrame, 1);
     // An unknown ending gives no motion.
@@ -250,9 +250,9 @@ TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
 }
 
 TEST_F(HumanoidTest, NonSimulatedHumanoidFollowsPosesAndLoopsJoinByYaw) {
-    HumanoidRef h = Humanoid::create("pose", fixture("small.bvh"), false);
+    HumanoidRef h = Humanoid::create("pose", fixturePath("small.bvh"), false);
     World::instance()->insertEntity(h, CoordinateFrame());
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     h->setMotion(m, 0);
     step(30);  // frame 1: root at rest, Spine turned 90 about z, Leg 45 about x
     ASSERT_EQ(h->currentFrame, 1);
@@ -269,9 +269,9 @@ TEST_F(HumanoidTest, NonSimulatedHumanoidFollowsPosesAndLoopsJoinByYaw) {
 }
 
 TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
-    HumanoidRef h = Humanoid::create("r", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("r", fixturePath("small.bvh"), true);
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     h->setMotion(m, 2);
     Humanoid::MotionRef one = new Humanoid::Motion();
     one->skeletonName = h->skeletonName;
@@ -286,7 +286,7 @@ TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
 }
 
 TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
-    HumanoidRef h = Humanoid::create("t", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("t", fixturePath("small.bvh"), true);
     World::instance()->insertEntity(h, CoordinateFrame());
     auto rootTorque = [&]() {
         const dReal* t = dBodyGetTorque(h->part("root")->body);
@@ -321,8 +321,8 @@ TEST_F(HumanoidTest, SimulatedPlaybackFollowsThePose) {
     // shows the exact targets; the simulated figure, falling freely under
     // gravity, must turn its root (driven with the root's fixed gains) and
     // the bone locked to it to the same rotations with its torques.
-    HumanoidRef sim = Humanoid::create("sim", fixture("small.bvh"), true);
-    HumanoidRef placed = Humanoid::create("placed", fixture("small.bvh"), false);
+    HumanoidRef sim = Humanoid::create("sim", fixturePath("small.bvh"), true);
+    HumanoidRef placed = Humanoid::create("placed", fixturePath("small.bvh"), false);
     World::instance()->setGravity(Vector3(0, -9.8f, 0));
     World::instance()->insertEntity(sim, CoordinateFrame(Vector3(0, 3, 0)));
     World::instance()->insertEntity(placed, CoordinateFrame(Vector3(20, 3, 0)));
@@ -377,17 +377,17 @@ TEST_F(HumanoidTest, TesterPlaysItsOwnBVHMotion) {
 }
 
 TEST_F(HumanoidTest, RefusedSkeletonLeavesTheWorldAsItWas) {
-    HumanoidRef standing = Humanoid::create("standing", fixture("small.asf"), true);
+    HumanoidRef standing = Humanoid::create("standing", fixturePath("small.asf"), true);
     World* world = World::instance();
     world->insertEntity(standing, CoordinateFrame());
     const int entities = world->entities.size();
     const int geoms = dSpaceGetNumGeoms(world->space());
 
-    EXPECT_THROW(Humanoid::create("bad", fixture("cyclic.asf"), true), SkeletonFileError);
+    EXPECT_THROW(Humanoid::create("bad", fixturePath("cyclic.asf"), true), SkeletonFileError);
     EXPECT_EQ(entities, world->entities.size());
     EXPECT_EQ(geoms, dSpaceGetNumGeoms(world->space()));
     // The refused name stays free: a good skeleton takes it without complaint.
-    HumanoidRef good = Humanoid::create("bad", fixture("small.asf"), true);
+    HumanoidRef good = Humanoid::create("bad", fixturePath("small.asf"), true);
     world->insertEntity(good, CoordinateFrame(Vector3(10, 0, 0)));
     EXPECT_EQ(good, world->entity("bad"));
     EXPECT_TRUE(asserts.failures.empty()) << asserts.report();

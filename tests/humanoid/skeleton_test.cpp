@@ -17,14 +17,11 @@ using namespace vosk;
 
 namespace {
 
+using testsupport::fixturePath;
 using testsupport::expectNear;
 using testsupport::axisRotation;
 
 const double DEG = toRadians(1.0);
-
-std::string fixturePath(const std::string& name) {
-    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
 
 std::string fixtureText(const std::string& name) { return testsupport::readFile(fixturePath(name)); }
 

@@ -9,6 +9,7 @@
 #include "G3D/Sphere.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "iksolver.h"
@@ -19,18 +20,15 @@ using namespace vosk;
 
 namespace {
 
+using testsupport::fixturePath;
 using testsupport::expectNear;
 
 const float PI_F = float(pi());
 
-std::string fixture(const std::string& name) {
-    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
-
 class Arm : public ASFCharacter {
 public:
-    Arm() : ASFCharacter("arm", fixture("arm.bvh"), true, false) {
-        loadSkeleton(fixture("arm.bvh"));
+    Arm() : ASFCharacter("arm", fixturePath("arm.bvh"), true, false) {
+        loadSkeleton(fixturePath("arm.bvh"));
         // A heavy root, so that the arm turns about a nearly fixed shoulder.
         addGeometry("root", new SphereShape(Sphere(Vector3(0, 0, 0), 0.05f)), 1e8f);
         buildBody();

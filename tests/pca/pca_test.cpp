@@ -13,6 +13,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/mathexpect.h"
 #include "gamewindow.h"
 #include "pcacontroller.h"
@@ -25,6 +26,7 @@ using vosk::HumanoidRef;
 
 namespace {
 
+using testsupport::fixturePath;
 using testsupport::expectNear;
 using testsupport::axisRotation;
 
@@ -33,10 +35,6 @@ const double DEG = toRadians(1.0);
 // LeftHip Xrotation and LeftKnee Xrotation).
 const int CHANNEL_A = 55;
 const int CHANNEL_B = 58;
-
-std::string fixture(const std::string& name) {
-    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
 
 // count numbers start, start + 1, ... separated by blanks.
 std::string numbers(int count, double start = 0) {
@@ -245,7 +243,7 @@ TEST_F(PCAControllerTest, RowBecomesRootFrameAndBoneRotationsInChannelOrder) {
 TEST_F(PCAControllerTest, SkeletonsThatDoNotFitTheRowAssert) {
     // Root 6 channels, Hips (bone 1) none, Spine 3, Still none: 9 values are consumed, the
     // mismatch with the 84-value row asserts, and Still gets the identity.
-    HumanoidRef h = Humanoid::create("short", fixture("short.bvh"), false);
+    HumanoidRef h = Humanoid::create("short", fixturePath("short.bvh"), false);
     PCAController pca(h);
     Matrix<double> row(1, 84);
     for (int j = 0; j < 84; ++j) row[0][j] = 10;
@@ -320,7 +318,7 @@ TEST_F(PCAControllerTest, ReloadReplacesBothFilesOrNothing) {
     const Array<Vector2> before = pca.path;
     const double minX = pca.minX;
     // A basis file that cannot be read leaves the controller as it was.
-    EXPECT_THROW(pca.reload(fixture("missing.txt"), "mocap/run5/newMotion.bvh"), std::exception);
+    EXPECT_THROW(pca.reload(fixturePath("missing.txt"), "mocap/run5/newMotion.bvh"), std::exception);
     EXPECT_EQ(pca.path.size(), before.size());
     EXPECT_EQ(pca.minX, minX);
     ASSERT_TRUE(pca.basis != nullptr);
