@@ -16,10 +16,10 @@ using namespace CircleGuideSettings;
 
 namespace {
 // The rotation that turns the frame's z axis onto normal's direction, so
-// that the circle's plane is the one normal describes. (Rotating about
-// normal x z would turn the normal onto z instead, which tilts the plane the
-// other way.) A normal opposite to z gets a half turn about x; a zero normal
-// leaves the identity.
+// that the circle's plane is the one normal describes. Choice: the rotation
+// is about z x normal, rather than about normal x z, which turns the normal
+// onto z instead and so tilts the circle's plane the other way. A normal
+// opposite to z gets a half turn about x; a zero normal leaves the identity.
 Matrix3 normalRotation(const Vector3& normal) {
     const Vector3 z(0, 0, 1);
     const Vector3 rotAxis = z.cross(normal);

@@ -7,6 +7,7 @@
 #include "G3D/CoordinateFrame.h"
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
+#include "G3D/g3dmath.h"
 #include "vosk/entity.h"
 
 namespace G3D {
@@ -17,8 +18,8 @@ class UserInput;
 // Tuning constants of the circle guide.
 namespace CircleGuideSettings {
 // Single-precision pi and two pi, as the angle rules compare with them.
-constexpr float PI = 3.1415927f;
-constexpr float TWO_PI = 6.2831855f;
+constexpr float PI = float(G3D::pi());
+constexpr float TWO_PI = float(G3D::twoPi());
 // Half-width (radians) of the bands around 0, pi and -2 pi in which the
 // point keeps the direction of its last step.
 constexpr float TURN_BAND = 0.4f;

@@ -1,6 +1,5 @@
 #include "gameapplet.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "G3D/Matrix3.h"
@@ -8,6 +7,7 @@
 #include "G3D/Sky.h"
 #include "G3D/UserInput.h"
 #include "G3D/Vector3.h"
+#include "G3D/stringutils.h"
 #include "automatedcrawlercontroller.h"
 #include "automatedwheeledcontroller.h"
 #include "crawlercharacter.h"
@@ -45,12 +45,6 @@ const char* const buttonImageNames[16] = {
 const int FIRST_CONTROL_IMAGE = 8;
 const int FIRST_GAME_IMAGE = 16;
 const int NUM_BUTTON_IMAGES = 22;
-
-std::string format(const char* fmt, const std::string& s) {
-    char buf[512];
-    std::snprintf(buf, sizeof(buf), fmt, s.c_str());
-    return buf;
-}
 
 }  // namespace
 
@@ -120,7 +114,7 @@ void GameApplet::onUserInput(UserInput* ui) {
     if (menu) {
         menu->update(ui->mouseXY(), 0);
         int id = -1;
-        if (ui->keyPressed(GameSettings::keyLeftMouse) && menu->click(ui->mouseXY(), id)) {
+        if (ui->keyPressed(UserInput::GKEY_LEFT_MOUSE) && menu->click(ui->mouseXY(), id)) {
             onButtonClicked(id);
         }
     } else {
@@ -131,12 +125,12 @@ void GameApplet::onUserInput(UserInput* ui) {
         }
     }
 
-    if (ui->keyPressed(GameSettings::keyEscape)) {
+    if (ui->keyPressed(UserInput::GKEY_ESCAPE)) {
         // At once: no end of run. The log is flushed after every write.
         std::_Exit(0);
-    } else if (ui->keyPressed(GameSettings::keyTab)) {
+    } else if (ui->keyPressed(UserInput::GKEY_TAB)) {
         app->debugController.setActive(!app->debugController.active());
-    } else if (ui->keyPressed(GameSettings::keyF1) && !configs.empty()) {
+    } else if (ui->keyPressed(UserInput::GKEY_F1) && !configs.empty()) {
         currentCamera = (currentCamera + 1) % static_cast<int>(configs.size());
         World::instance()->setCamera(configs[currentCamera].camera);
     }
@@ -204,14 +198,14 @@ void GameApplet::beginCharacterSelection(const std::string& name, const Coordina
 void GameApplet::showCharacterTypeMenu() {
     newMenu();
     addCharacterTypeButtons(menu);
-    addPrompt(menu, format("Select %s's character type.", playerName));
+    addPrompt(menu, format("Select %s's character type.", playerName.c_str()));
 }
 
 void GameApplet::showControlTypeMenu(int characterType) {
     newMenu();
     addCharacterTypeButtons(menu);
     addControlTypeButtons(menu, characterType);
-    addPrompt(menu, format("Select %s's control type or new character type.", playerName));
+    addPrompt(menu, format("Select %s's control type or new character type.", playerName.c_str()));
 }
 
 void GameApplet::showGameMenu() {

@@ -39,14 +39,11 @@ constexpr double promptSize = 25;
 // The follow camera's offset: back along the robot's view, and up.
 constexpr float followBack = 4;
 constexpr float followUp = 2;
-// G3D key codes of the game keys.
-constexpr int keyTab = 9;
-constexpr int keyEscape = 27;
-constexpr int keyF1 = 282;
-constexpr int keyLeftMouse = 324;
-constexpr int keyP = 112;
-constexpr int keyR = 114;
-constexpr int keyS = 115;
+// The game modes' keys (G3D key codes): pause and play, restart the race
+// (held), show or hide the race's best times.
+constexpr int keyPause = 'p';
+constexpr int keyRestart = 'r';
+constexpr int keyBestTimes = 's';
 // The skeleton file of the game's humanoid.
 extern const char* const humanoidSkeleton;
 // The hopper's file argument (accepted and unused by the hopper).

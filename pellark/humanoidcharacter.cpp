@@ -15,8 +15,6 @@ using namespace vosk;
 
 namespace {
 
-const double DEGREES = 3.1415926535898 / 180.0;
-
 bool isFiniteNumber(float v) { return std::isfinite(v); }
 
 }  // namespace
@@ -138,20 +136,24 @@ Vector3 SegmentedHumanoidController::limbRotation(const UserInput& ui, const std
     const float h = windowHeight;
     const Vector2 mouse = ui.mouseXY();
     const float dy = mouse.y - h * 0.5f;
-    // Each leg is measured from the centre of its own half of the window.
+    // Choice: each leg, its knee included, is measured from the centre of its
+    // own half of the window, rather than the left knee from the right half's
+    // centre like every joint but the left hip. From there the left knee bent
+    // fully (its 90-degree cap) wherever the mouse stood on the left half, so
+    // the left leg could never be placed straight.
     const bool left = (jointName == "PelvisLeftHip" || jointName == "LeftHipLeftKnee");
     const float dx = mouse.x - w * (left ? 0.25f : 0.75f);
     if (jointName == "PelvisLeftHip" || jointName == "PelvisRightHip") {
         const double sideways = dx / (w * 0.5) * HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES;
         const double forward = dy / h * HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES;
-        return Vector3(static_cast<float>(-forward * DEGREES), static_cast<float>(sideways * DEGREES),
-                       static_cast<float>(sideways * DEGREES));
+        return Vector3(static_cast<float>(toRadians(-forward)), static_cast<float>(toRadians(sideways)),
+                       static_cast<float>(toRadians(sideways)));
     }
     if (jointName == "RightHipRightKnee" || jointName == "LeftHipLeftKnee") {
         const double squared = double(dx) * dx + double(dy) * dy;
         double bend = std::sqrt(squared * squared / (double(w) * w + double(h) * h));
         bend = std::min(bend, double(HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES));
-        return Vector3(static_cast<float>(-bend * DEGREES), 0, 0);
+        return Vector3(static_cast<float>(toRadians(-bend)), 0, 0);
     }
     return Vector3(0, 0, 0);
 }

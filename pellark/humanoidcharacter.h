@@ -81,8 +81,10 @@ public:
     float errorGain;
     float rateGain;
 
-    // The orientation-holding torque of the last call, in world space: computed
-    // and deliberately not applied.
+    // The orientation-holding torque of the last call, in world space. Choice:
+    // it is computed and kept here but not applied: with the segmented
+    // controller's gains every component reaches its clamp for an error of
+    // 1/30 radian, so applying it would throw the humanoid about.
     G3D::Vector3 lastTorque;
 
 private:

@@ -5,13 +5,14 @@
 
 #include "G3D/Matrix3.h"
 #include "G3D/debugAssert.h"
+#include "G3D/g3dmath.h"
 #include "asfcharacter.h"
 
 using namespace G3D;
 using vosk::Entity;
 
 namespace {
-const float PI_F = 3.1415927f;
+const float PI_F = float(pi());
 
 Matrix<float> column(const Vector3& v) {
     Matrix<float> m(3, 1);

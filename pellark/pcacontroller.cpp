@@ -8,6 +8,7 @@
 #include "G3D/RenderDevice.h"
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
+#include "G3D/g3dmath.h"
 #include "gamewindow.h"
 
 using namespace G3D;
@@ -111,7 +112,7 @@ Humanoid::Pose PCAController::frameToPose(const Matrix<double>& row) const {
         for (int i = 0; i < node->order.size(); ++i) {
             const double value = index < row.numCols() ? row[0][index] : 0.0;
             ++index;
-            const double radians = value * PCASettings::DEGREES;
+            const double radians = toRadians(value);
             switch (node->order[i]) {
             case vosk::CHANNEL_ROTATE_X:
                 R = R * Matrix3::fromAxisAngle(Vector3(1, 0, 0), static_cast<float>(radians));

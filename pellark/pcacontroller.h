@@ -32,8 +32,6 @@ constexpr int CHANNELS = 84;
 // components, the mean frame, the scales).
 constexpr int COMPONENTS = 2;
 constexpr int BASIS_ROWS = COMPONENTS + 2;
-// Degrees to radians for the rebuilt rows' angles.
-constexpr double DEGREES = 0.017453292519943334;
 // Starting values of the path's bounding box (finite on purpose: an empty
 // path keeps a box of width 640000 rather than infinities).
 constexpr double BOX_START_MAX = -320000;

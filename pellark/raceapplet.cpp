@@ -109,13 +109,13 @@ void RaceApplet::addScore(double time, const std::string& name) {
 
 void RaceApplet::onUserInput(UserInput* ui) {
     GameApplet::onUserInput(ui);
-    if (ui->keyDown(GameSettings::keyR)) {
+    if (ui->keyDown(GameSettings::keyRestart)) {
         resetRace();
     }
-    if (ui->keyPressed(GameSettings::keyP)) {
+    if (ui->keyPressed(GameSettings::keyPause)) {
         game->setPaused(!game->paused());
     }
-    if (ui->keyPressed(GameSettings::keyS)) {
+    if (ui->keyPressed(GameSettings::keyBestTimes)) {
         showScores = !showScores;
     }
 }

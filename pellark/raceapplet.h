@@ -54,7 +54,9 @@ public:
     // Seconds spent between the lines in this run (real time).
     double raceTime = 0;
     bool showScores = false;
-    // Never set by the race: a run ends by the reset at the finish line.
+    // Choice: never set. A run ends with the reset at the finish line, which
+    // records the time and pauses, rather than with a finished state; the
+    // "Finished" text is drawn only while something sets this.
     bool finished = false;
     double startLineX = -10.0;
     double finishLineX = 5.0;

@@ -4,6 +4,8 @@
 // task clock, torques in ODE units. Tests read the same constants.
 #pragma once
 
+#include "G3D/g3dmath.h"
+
 namespace RobotSettings {
 
 // ---- Limbs (Character::addSegment) -----------------------------------------
@@ -46,8 +48,8 @@ constexpr float crawlerStepPeriod = 0.15f;
 constexpr float targetStopDistance = 0.5f;
 // A target between these angles off the heading (radians, single precision)
 // is turned towards rather than walked to.
-constexpr float turnAngleLow = 0.7853982f;
-constexpr float turnAngleHigh = 2.3561945f;
+constexpr float turnAngleLow = float(G3D::pi() / 4);
+constexpr float turnAngleHigh = float(3 * G3D::pi() / 4);
 // The segmented crawler's overlay.
 constexpr int ringSegments = 32;
 constexpr float overlayPointSize = 10;

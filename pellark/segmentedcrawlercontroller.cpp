@@ -54,7 +54,7 @@ int SegmentedCrawlerController::sectorAt(const Vector2& mouse, int width, int he
     if (std::sqrt(dx * dx + dy * dy) <= deadZoneRadius) return -1;
     // The angle and the quotient in double precision with the single-precision
     // constants: straight right of the centre then gives 3 and straight below 2.
-    const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(-dx)) + 3.1415927f;
+    const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(-dx)) + static_cast<float>(pi());
     int index = static_cast<int>(angle / static_cast<double>(segmentAngle));
     // In single precision the quotient can reach the sector count; keep the
     // index inside the table whatever the rounding.

@@ -145,7 +145,7 @@ void SoccerApplet::startComputerController(const std::string& name) {
 }
 
 void SoccerApplet::onUserInput(UserInput* ui) {
-    if (ui->keyPressed(GameSettings::keyP)) {
+    if (ui->keyPressed(GameSettings::keyPause)) {
         app->setPaused(!app->paused());
     }
     GameApplet::onUserInput(ui);

@@ -105,7 +105,8 @@ void TestAppletVarnit::onUserInput(UserInput* ui) {
             part->setFrame(turnedAboutY(part->frame(), VarnitSettings::partTurn), true);
         }
     }
-    // The controller meant is open: the current one is the only one.
+    // Choice: 'p' asks the applet's current PCA controller, its only one, to
+    // play its motion file.
     if (pca && ui->keyDown(VarnitSettings::keyPlayMotion)) {
         pca->playMotionFile();
     }

@@ -11,6 +11,7 @@
 
 #include "G3D/Array.h"
 #include "G3D/Vector3.h"
+#include "G3D/g3dmath.h"
 #include "vosk/humanoid.h"
 #include "vosk/vapp.h"
 
@@ -37,11 +38,11 @@ constexpr const char* humanoidName = "tester";
 constexpr const char* humanoidSkeleton = "mocap/f_brisk1.bvh";
 const G3D::Vector3 humanoidPosition(0, 1.25f, 0);
 // G3D key codes and the turn each applies per frame, radians about y.
-constexpr int keyTurnHumanoid = 111;  // 'o'
-constexpr int keyTurnParts = 108;     // 'l'
-constexpr int keyPlayMotion = 112;    // 'p'
-constexpr double humanoidTurn = 3.1415926535898 / 10;
-constexpr double partTurn = -3.1415926535898 / 10;
+constexpr int keyTurnHumanoid = 'o';
+constexpr int keyTurnParts = 'l';
+constexpr int keyPlayMotion = 'p';
+constexpr double humanoidTurn = G3D::pi() / 10;
+constexpr double partTurn = -G3D::pi() / 10;
 }  // namespace VarnitSettings
 
 class TestAppletVarnit : public vosk::VApplet {

@@ -26,6 +26,12 @@ WheeledController::WheeledController(const WheeledCharacterRef& w) : wheeled(w) 
 
 WheeledController::~WheeledController() {}
 
+// Choice: drive keys ('i', 'k') push with wheelDriveTorque and turn keys
+// ('j', 'l') with wheelTurnTorque, rather than one torque for all four keys:
+// turning on the spot needs more torque than driving can use without slipping
+// (see RobotSettings). Held keys still add up, so 'i' with 'j' gives the right
+// wheel drive + turn and the left wheel drive - turn, not twice the torque and
+// none.
 void WheeledController::onUserInput(UserInput& ui) {
     for (const KeyBinding& b : keyBindings) {
         if (ui.keyDown(b.key)) {

@@ -14,6 +14,7 @@
 #include "G3D/GWindow.h"
 #include "G3D/Log.h"
 #include "G3D/debugAssert.h"
+#include "G3D/g3dmath.h"
 #include "G3D/Matrix3.h"
 #include "G3D/RenderDevice.h"
 #include "levels_common.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
             rd.beginFrame();
             rd.clear();
             G3D::GCamera camera;
-            const float yaw = 6.2831853f * f / frames;
+            const float yaw = float(G3D::twoPi()) * f / frames;
             camera.setCoordinateFrame(G3D::CoordinateFrame(G3D::Matrix3::fromAxisAngle(G3D::Vector3::unitY(), yaw),
                                                            map.startPosition + G3D::Vector3(0, 1.2f, 0)));
             rd.setProjectionAndCameraMatrix(camera);

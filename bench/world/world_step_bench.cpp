@@ -13,6 +13,7 @@
 #include <ode/ode.h>
 
 #include "G3D/Shape.h"
+#include "G3D/g3dmath.h"
 #include "vosk/entity.h"
 #include "vosk/odehelper.h"
 #include "vosk/world.h"
@@ -109,7 +110,7 @@ double timeRaw(int chains) {
     dWorldSetGravity(raw.world, 0, -9.8, 0);
     dGeomID ground = dCreateBox(raw.space, 50, 50, 10);
     dMatrix3 R;
-    dRFromAxisAndAngle(R, 1, 0, 0, -M_PI / 2);
+    dRFromAxisAndAngle(R, 1, 0, 0, -G3D::halfPi());
     dGeomSetRotation(ground, R);
     dGeomSetPosition(ground, 0, -5, 0);
     for (int c = 0; c < chains; ++c) {

@@ -9,21 +9,13 @@
 #include "G3D/GApp.h"
 #include "G3D/UserInput.h"
 #include "G3D/Vector2.h"
+#include "common/appsettings.h"
 #include "common/assertionrecorder.h"
 #include "game.h"
 #include "gameapplet.h"
 #include "vosk/world.h"
 
 namespace applettest {
-
-inline G3D::GApp::Settings settings(bool headless) {
-    G3D::GApp::Settings s;
-    s.headless = headless;
-    s.window.width = 640;
-    s.window.height = 480;
-    s.writeLicenseFile = false;
-    return s;
-}
 
 // The Game with its (unused) first game mode, and an applet A built for it.
 template <class A>
@@ -32,7 +24,7 @@ public:
     explicit Harness(bool headless) {
         char name[] = "Velmarin";
         char* argv[] = {name, nullptr};
-        game = new Game(1, argv, settings(headless));
+        game = new Game(1, argv, testsupport::appSettings(headless, 640, 480));
         applet = new A(game);
     }
     ~Harness() {

@@ -20,7 +20,6 @@ using vosk::World;
 
 namespace {
 
-const int F5 = 286, KEY_O = 111;
 
 // Draws one graphics phase of the applet into the back buffer (left there
 // for reading), then shows it.
@@ -68,7 +67,7 @@ TEST(AppletsDrawing, CrawlerAppletRunsFramesAndDraws) {
     ASSERT_EQ(640, h.game->renderDevice->width());
 
     // G3D's own loop: F5 unpauses through the applet's engine keys.
-    h.input({F5});
+    h.input({UserInput::GKEY_F5});
     for (int i = 0; i < 40; ++i) h.applet->oneFrame();
     World* w = World::instance();
     const Vector3 crawler = w->entity("Crawler")->frame().translation;
@@ -108,7 +107,7 @@ TEST(AppletsDrawing, HumanoidAppletRunsFramesAndDrawsThePlot) {
     if (!opened(h)) FAIL() << "no OpenGL window";
     h.applet->beginRun();
 
-    h.input({F5, KEY_O});
+    h.input({UserInput::GKEY_F5, 'o'});
     for (int i = 0; i < 30; ++i) h.applet->oneFrame();
     vosk::HumanoidRef tester = h.applet->humanoid;
     for (int i = 0; i < tester->parts.size(); ++i)

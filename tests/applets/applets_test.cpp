@@ -5,6 +5,7 @@
 
 #include "G3D/Matrix3.h"
 #include "applet_fixture.h"
+#include "common/mathexpect.h"
 #include "charactercontroller.h"
 #include "humanoidcharacter.h"
 #include "pcacontroller.h"
@@ -19,8 +20,6 @@ using vosk::World;
 
 namespace {
 
-const int F5 = 286, F8 = 289, KEY_O = 111, KEY_L = 108, KEY_P = 112;
-const double PI = 3.1415926535898;
 
 ::testing::AssertionResult sameRotation(const Matrix3& a, const Matrix3& b, float tolerance = 2e-4f) {
     for (int r = 0; r < 3; ++r)
@@ -31,7 +30,7 @@ const double PI = 3.1415926535898;
     return ::testing::AssertionSuccess();
 }
 
-bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using testsupport::finite;
 
 // Counts the phases it is given.
 class CountingController : public CharacterController {
@@ -81,7 +80,7 @@ TEST_F(CrawlerApplet, StartBuildsTheScene) {
     EXPECT_EQ(0.0, h.applet->simTimeRate());  // the application starts paused
     EXPECT_EQ(Vector3(0, -9.8f, 0), w->gravity());
     EXPECT_TRUE(w->sky.notNull());
-    EXPECT_EQ(0, w->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, w->debugMode);
 
     ASSERT_TRUE(w->entity("Ground").notNull());
     EXPECT_EQ(Vector3(0, -0.01f, 0), w->entity("Ground")->frame().translation);
@@ -108,8 +107,8 @@ TEST_F(CrawlerApplet, RunsTheWorldAndEngineKeysWithoutController) {
     for (int i = 0; i < 30; ++i) h.step();
     EXPECT_EQ(Vector3(0, 2, 0), w->entity("Crawler")->frame().translation) << "paused at the start";
 
-    h.input({F5, F8});
-    EXPECT_EQ(1, w->debugMode);
+    h.input({UserInput::GKEY_F5, UserInput::GKEY_F8});
+    EXPECT_EQ(World::RENDER_DEBUG, w->debugMode);
     EXPECT_GT(h.applet->simTimeRate(), 0.0);
     h.input({});
     for (int i = 0; i < 120; ++i) h.step();
@@ -120,8 +119,8 @@ TEST_F(CrawlerApplet, RunsTheWorldAndEngineKeysWithoutController) {
     // The follow camera stands behind and above it.
     EXPECT_GT(w->entity("FollowCamera")->frame().translation.y, landed.y + 1.0f);
 
-    h.input({F5, F8});
-    EXPECT_EQ(0, w->debugMode);
+    h.input({UserInput::GKEY_F5, UserInput::GKEY_F8});
+    EXPECT_EQ(World::RENDER_NORMAL, w->debugMode);
     h.input({});
     const Vector3 before = w->entity("Crawler")->frame().translation;
     for (int i = 0; i < 30; ++i) h.step();
@@ -135,7 +134,7 @@ TEST_F(CrawlerApplet, AssignedControllerGetsEveryPhaseAndIsDeletedWithTheApplet)
     auto* c = new CountingController(&deleted);
     h.applet->controller = c;
 
-    h.input({F5});
+    h.input({UserInput::GKEY_F5});
     EXPECT_EQ(1, c->inputs);
     EXPECT_GT(h.applet->simTimeRate(), 0.0) << "the engine keys still act";
     h.step();
@@ -196,11 +195,11 @@ TEST_F(HumanoidApplet, StartBuildsTheScene) {
 TEST_F(HumanoidApplet, HoldingOForTenFramesTurnsThroughPi) {
     const CoordinateFrame start = tester->frame();
     for (int i = 0; i < 10; ++i) {
-        h.input({KEY_O});
+        h.input({'o'});
         h.step();
     }
     const CoordinateFrame end = tester->frame();
-    EXPECT_TRUE(sameRotation(Matrix3::fromAxisAngle(Vector3::unitY(), float(PI)) * start.rotation, end.rotation));
+    EXPECT_TRUE(sameRotation(Matrix3::fromAxisAngle(Vector3::unitY(), float(pi())) * start.rotation, end.rotation));
     EXPECT_LT((end.translation - start.translation).length(), 1e-4f);
 
     // Released: no more turning.
@@ -215,7 +214,7 @@ TEST_F(HumanoidApplet, HoldingOForSecondsKeepsARigidTurn) {
     for (int i = 0; i < tester->parts.size(); ++i)
         relative.append(tester->frame().inverse() * tester->parts[i]->frame());
     const CoordinateFrame start = tester->frame();
-    for (int i = 0; i < 200; ++i) h.input({KEY_O});
+    for (int i = 0; i < 200; ++i) h.input({'o'});
     // 200 turns of pi/10: ten whole turns.
     EXPECT_TRUE(sameRotation(start.rotation, tester->frame().rotation, 1e-4f));
     EXPECT_LT((start.translation - tester->frame().translation).length(), 1e-4f);
@@ -225,7 +224,7 @@ TEST_F(HumanoidApplet, HoldingOForSecondsKeepsARigidTurn) {
         EXPECT_LT((relative[i].translation - now.translation).length(), 1e-3f) << tester->parts[i]->name();
     }
     // And the simulation goes on from there.
-    h.input({F5});
+    h.input({UserInput::GKEY_F5});
     for (int i = 0; i < 30; ++i) h.step();
     EXPECT_TRUE(finite(tester->frame().translation));
     EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
@@ -236,8 +235,8 @@ TEST_F(HumanoidApplet, HoldingLTurnsEveryPartInPlace) {
     for (int i = 0; i < tester->parts.size(); ++i) before.append(tester->parts[i]->frame());
     ASSERT_GT(before.size(), 10);
 
-    h.input({KEY_L});
-    const Matrix3 turn = Matrix3::fromAxisAngle(Vector3::unitY(), float(-PI / 10));
+    h.input({'l'});
+    const Matrix3 turn = Matrix3::fromAxisAngle(Vector3::unitY(), float(-pi() / 10));
     for (int i = 0; i < tester->parts.size(); ++i) {
         const CoordinateFrame now = tester->parts[i]->frame();
         EXPECT_TRUE(sameRotation(turn * before[i].rotation, now.rotation)) << tester->parts[i]->name();
@@ -253,7 +252,7 @@ TEST_F(HumanoidApplet, MouseChoosesAPoseAndPPlaysTheMotionFile) {
     EXPECT_EQ(1, tester->currentMotion->frames.size());
     EXPECT_EQ("", tester->currentMotion->name);
 
-    h.input({KEY_P}, Vector2(100, 50));
+    h.input({'p'}, Vector2(100, 50));
     ASSERT_TRUE(tester->currentMotion.notNull());
     EXPECT_EQ(pca->motionFile, tester->currentMotion->name);
     EXPECT_GT(tester->currentMotion->frames.size(), 1);
@@ -261,9 +260,9 @@ TEST_F(HumanoidApplet, MouseChoosesAPoseAndPPlaysTheMotionFile) {
 }
 
 TEST_F(HumanoidApplet, RunsUnpausedWithItsKeys) {
-    h.input({F5});
+    h.input({UserInput::GKEY_F5});
     for (int i = 0; i < 90; ++i) {
-        h.input(i % 30 < 10 ? std::set<int>{KEY_O} : std::set<int>{KEY_P}, Vector2(3.0f * i, 2.0f * i));
+        h.input(i % 30 < 10 ? std::set<int>{'o'} : std::set<int>{'p'}, Vector2(3.0f * i, 2.0f * i));
         h.step();
     }
     for (int i = 0; i < tester->parts.size(); ++i)

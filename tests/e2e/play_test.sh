@@ -119,6 +119,15 @@ release() { xdotool keyup --window "$WID" "$1"; }
 
 shot() { import -window "$WID" "$T/$1.png" 2>/dev/null; }
 
+# With VELMARIN_SCREENSHOTS naming a folder, keeps shot $1 there as $2.png:
+# the soccer and race runs leave one picture of each mode (the README shows
+# the ones in docs/).
+keep_shot() {
+    [ -n "${VELMARIN_SCREENSHOTS:-}" ] || return 0
+    mkdir -p "$VELMARIN_SCREENSHOTS" && cp "$T/$1.png" "$VELMARIN_SCREENSHOTS/$2.png" ||
+        fail "could not keep shot $1 in $VELMARIN_SCREENSHOTS"
+}
+
 # Fraction (0..1) of pixels of the region x y w h of shot $1 for which the
 # ImageMagick expression $6 holds.
 fraction() {
@@ -252,6 +261,7 @@ scenario_soccer() {
     # The view follows Player1: the 3-D part of the picture must change.
     ! same_region before 240 200 700 400 after || fail "Player1's view did not move"
     note "the leg keys move Player1's view"
+    keep_shot after soccer
     escape_ends_with_zero
 }
 
@@ -293,6 +303,9 @@ scenario_race() {
     key p
     wait_for running 20 '! paused_shown running' || fail "'p' did not start the run"
     hold i
+    sleep 3
+    shot driving
+    keep_shot driving race
     wait_for finish 90 'paused_shown finish' || { release i; fail "the robot did not reach the finish line"; }
     release i
     note "holding 'i' drives to the finish, which pauses the race"

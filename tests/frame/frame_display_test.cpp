@@ -18,6 +18,7 @@
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
 #include "framescene.h"
+#include "tonecurve.h"
 #include "vosk/camera.h"
 #include "vosk/hudui_window.h"
 #include "vosk/postprocess.h"
@@ -45,11 +46,6 @@ std::string describe(const Color4& c) {
 
 Color4 rgb255(int r, int g, int b) {
     return Color4(r / 255.0f, g / 255.0f, b / 255.0f, 1);
-}
-
-float ramp(float x) {
-    x = std::max(0.0f, std::min(1.0f, x));
-    return 1.0f - std::pow(1.0f - x, 1.9f);
 }
 
 // One application (one window) for every test; each test builds its scene in
@@ -233,7 +229,8 @@ TEST_F(FrameDrawing, PostProcessingDimsTheSkyAndMapsThroughTheToneCurve) {
         // The sky is drawn at half, brightened by 1.34 and mapped through the
         // curve; it is too dark to bloom.
         const Color4 s = off[i];
-        const Color4 expected(ramp(0.5f * s.r * 1.34f), ramp(0.5f * s.g * 1.34f), ramp(0.5f * s.b * 1.34f), 1);
+        const Color4 expected(toneCurve(0.5f * s.r * 1.34f), toneCurve(0.5f * s.g * 1.34f),
+                              toneCurve(0.5f * s.b * 1.34f), 1);
         EXPECT_TRUE(near(pixel(points[i]), expected, 0.04f)) << "at point " << i;
     }
     save("frame_postprocess.png");
@@ -244,7 +241,7 @@ TEST_F(FrameDrawing, DebugViewShowsContactsAndHidesModels) {
     World::instance()->postProcess->setEnabled(false);
     build(FrameSceneOptions());
     World* world = World::instance();
-    world->debugMode = 1;
+    world->debugMode = World::RENDER_DEBUG;
     draw();
     finish();
     EXPECT_TRUE(world->recordContacts);
@@ -264,7 +261,7 @@ TEST_F(FrameDrawing, DebugViewShowsContactsAndHidesModels) {
     save("frame_debug.png");
     finish();
 
-    world->debugMode = 0;
+    world->debugMode = World::RENDER_NORMAL;
     draw();
     finish();
     EXPECT_FALSE(world->recordContacts);

@@ -160,26 +160,26 @@ TEST_F(FrameLogic, F5TogglesPause) {
 
 TEST_F(FrameLogic, F8CyclesTheDebugView) {
     World* world = World::instance();
-    EXPECT_EQ(0, world->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, world->debugMode);
     frame({F8});
-    EXPECT_EQ(1, world->debugMode);
+    EXPECT_EQ(World::RENDER_DEBUG, world->debugMode);
     frame({F8});
-    EXPECT_EQ(0, world->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, world->debugMode);
     frame({F8});
-    EXPECT_EQ(1, world->debugMode);
+    EXPECT_EQ(World::RENDER_DEBUG, world->debugMode);
 }
 
 TEST_F(FrameLogic, F8F5F10InOneFrame) {
     // From the paused start: F5 unpauses, F10 lets one half step through.
     frame({F8, F5, F10});
-    EXPECT_EQ(1, World::instance()->debugMode);
+    EXPECT_EQ(World::RENDER_DEBUG, World::instance()->debugMode);
     EXPECT_EQ(1u, steps.size());
     EXPECT_TRUE(app->paused());
     // Running: F5 pauses, then F10 unpauses for one half step.
     frame({F5});
     EXPECT_EQ(3u, steps.size());
     frame({F8, F5, F10});
-    EXPECT_EQ(0, World::instance()->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, World::instance()->debugMode);
     EXPECT_EQ(4u, steps.size());
     EXPECT_TRUE(app->paused());
 }

@@ -12,17 +12,13 @@
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
 #include "common/gltest.h"
+#include "tonecurve.h"
 #include "vosk/postprocess.h"
 
 using namespace G3D;
 using namespace vosk;
 
 namespace {
-
-float ramp(float x) {
-    x = std::max(0.0f, std::min(1.0f, x));
-    return 1.0f - std::pow(1.0f - x, 1.9f);
-}
 
 class PostProcessDrawing : public gltest::GLTest {
 protected:
@@ -48,7 +44,7 @@ TEST_F(PostProcessDrawing, GlslPathBrightensThroughTheCurveAndBlooms) {
     drawFrame(0.4f);
     pp.render(rd());
     EXPECT_TRUE(gltest::pixelNear(rd(), 40, 60, Color3::white()));
-    const float g = ramp(0.4f * 1.34f);
+    const float g = toneCurve(0.4f * 1.34f);
     EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(g, g, g), 0.03f));
     EXPECT_TRUE(gltest::pixelNear(rd(), 230, 240, Color3::black()));
     // Beside the white half the bloom brightens the grey.
@@ -98,7 +94,7 @@ TEST_F(PostProcessDrawing, CombinerPathAppliesTheCurveOnly) {
         drawFrame(0.4f);
         pp.render(rd());
         EXPECT_TRUE(gltest::pixelNear(rd(), 40, 60, Color3::white()));
-        const float g = ramp(0.4f);
+        const float g = toneCurve(0.4f);
         EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(g, g, g), 0.03f));
         EXPECT_TRUE(gltest::pixelNear(rd(), 230, 240, Color3::black()));
         // No bloom on this path.
@@ -108,10 +104,18 @@ TEST_F(PostProcessDrawing, CombinerPathAppliesTheCurveOnly) {
 }
 
 TEST_F(PostProcessDrawing, ModeIsDetectedOnceAndKept) {
+    // This context has GLSL and non-power-of-two textures: detection picks
+    // the GLSL path.
     PostProcess::resetProgramState();
-    PostProcess first;
-    const int mode = PostProcess::mode();
-    EXPECT_NE(PostProcess::MODE_UNDETECTED, mode);
-    PostProcess second;
-    EXPECT_EQ(mode, PostProcess::mode());
+    { PostProcess first; }
+    EXPECT_EQ(PostProcess::MODE_GLSL, PostProcess::mode());
+    // Once a path is taken it is the program's: a later PostProcess keeps it,
+    // even where a new detection would pick another path.
+    PostProcess::resetProgramState();
+    PostProcess::selectMode(PostProcess::MODE_OFF);
+    { PostProcess chosen; }
+    PostProcess later;
+    EXPECT_EQ(PostProcess::MODE_OFF, PostProcess::mode());
+    EXPECT_EQ(1.0f, later.dimFactor());
+    PostProcess::resetProgramState();
 }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "G3D/Log.h"
@@ -18,17 +17,13 @@
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
+#include "common/files.h"
 #include "test_support.h"
 
 using namespace G3D;
 
 namespace {
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 // Death-test children must not see a terminal, so the handler follows
 // G3D_ASSERT instead of prompting.
@@ -165,7 +160,7 @@ TEST(AssertionsDeathTest, FailureIsWrittenToTheLog) {
             debugAssertM(false, "written to the log");
         },
         ::testing::ExitedWithCode(255), "");
-    const std::string text = slurp(log);
+    const std::string text = readFile(log);
     EXPECT_NE(text.find("written to the log"), std::string::npos) << text;
     EXPECT_NE(text.find("assert_log_test.cpp"), std::string::npos) << text;
 }
@@ -211,7 +206,7 @@ TEST(Log, ExactTextFilesUsedAndRedirection) {
     Log::common()->printf("done");
     Log::common()->printFilesUsed();
     // Flushed after every call: the file is complete while the log is open.
-    EXPECT_EQ(slurp(logPath), "Texture missing: \"x.jpg\"\n  4 crate\nCreating plane...\ndone"
+    EXPECT_EQ(readFile(logPath), "Texture missing: \"x.jpg\"\n  4 crate\nCreating plane...\ndone"
                               "\nFiles Used:\n  " + a + "\n  " + b + "\n");
     EXPECT_EQ(Log::common()->getFilename(), logPath);
 }

@@ -10,30 +10,20 @@
 #include "G3D/GApp.h"
 #include "G3D/UserInput.h"
 #include "G3D/Vector2.h"
+#include "common/appsettings.h"
 #include "game.h"
 #include "gameapplet.h"
 #include "vosk/world.h"
 
 namespace gametest {
 
-// G3D key codes the tests press.
-const int LEFT_MOUSE = 324, TAB = 9, F1 = 282, KEY_P = 112, KEY_R = 114, KEY_S = 115;
-
-inline G3D::GApp::Settings headlessSettings() {
-    G3D::GApp::Settings s;
-    s.headless = true;
-    s.window.width = 1024;
-    s.window.height = 768;
-    s.writeLicenseFile = false;
-    return s;
-}
 
 class HeadlessGame {
 public:
     explicit HeadlessGame(std::vector<std::string> args) : m_args(std::move(args)) {
         for (std::string& a : m_args) m_argv.push_back(&a[0]);
         m_argv.push_back(nullptr);
-        game = new Game(static_cast<int>(m_args.size()), m_argv.data(), headlessSettings());
+        game = new Game(static_cast<int>(m_args.size()), m_argv.data(), testsupport::appSettings(true, 1024, 768));
         applet = game->applet;
     }
     ~HeadlessGame() {
@@ -55,7 +45,7 @@ public:
         for (int k : keys) ui->releaseKey(k);
         ui->endEvents();
     }
-    void click(float x, float y) { frame({LEFT_MOUSE}, G3D::Vector2(x, y)); }
+    void click(float x, float y) { frame({G3D::UserInput::GKEY_LEFT_MOUSE}, G3D::Vector2(x, y)); }
     // One simulation phase of a 60 Hz frame at the application's rate.
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {

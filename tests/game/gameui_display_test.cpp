@@ -81,12 +81,14 @@ TEST_F(GameUIDrawing, EmptyMenuDrawsNothing) {
 }
 
 TEST_F(GameUIDrawing, TextIsDrawnWithTheFontInItsColour) {
+    // The font is built with the program's data: a missing one is a failure.
     GFontRef font;
     try {
         font = GFont::fromFile(VELMARIN_INSTALL_DIR "/console-small.fnt");
     } catch (const std::exception& e) {
-        FAIL() << e.what();
+        FAIL() << "the built font does not load: " << e.what();
     }
+    ASSERT_TRUE(font.notNull()) << "the built font does not load";
     GameUI ui(nullptr);
     ui.addBackground(solid("bg", 255, 255, 255));
     ui.addText(font, 25, Vector2(10, 100), "MMMMMMMM", Color3(1, 0, 0), Color4::clear());

@@ -7,21 +7,20 @@
 
 #include "G3D/TextureFormat.h"
 #include "common/assertionrecorder.h"
+#include "common/textures.h"
 #include "ui/gameui.h"
 
 using namespace G3D;
 
 namespace {
 
-TextureRef solid(const char* name) {
-    const uint8 px[3] = {0, 0, 0};
-    return Texture::fromMemory(name, px, TextureFormat::RGB8, 1, 1);
-}
+using testsupport::namedTexture;
+
 
 // The game's first two character buttons: 100 x 50 at x 10, y 10 and y 70.
 struct TwoButtons : ::testing::Test {
     GameUI ui{nullptr};
-    TextureRef normal = solid("normal"), hover = solid("hover"), toggled = solid("toggled");
+    TextureRef normal = namedTexture("normal"), hover = namedTexture("hover"), toggled = namedTexture("toggled");
     int a = ui.addButton(Rect2D::xywh(10, 10, 100, 50), normal, hover, toggled);
     int b = ui.addButton(Rect2D::xywh(10, 70, 100, 50), normal, hover, toggled);
 };
@@ -82,8 +81,8 @@ TEST_F(TwoButtons, ToggleAndHoverChooseTheTexture) {
 }
 
 TEST_F(TwoButtons, LaterItemsDoNotHideButtons) {
-    ui.addSprite(solid("cover"), Rect2D::xywh(0, 0, 300, 300));
-    ui.addBackground(solid("bg"));
+    ui.addSprite(namedTexture("cover"), Rect2D::xywh(0, 0, 300, 300));
+    ui.addBackground(namedTexture("bg"));
     ui.addText(GFontRef(), 25, Vector2(10, 10), "over", Color3::black(), Color4::clear());
     int id = -1;
     EXPECT_TRUE(ui.click(Vector2(50, 100), id));

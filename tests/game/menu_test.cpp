@@ -107,7 +107,7 @@ TEST_F(Soccer, TwoPlayersChooseTheirRobotsByClicks) {
     EXPECT_EQ(GameApplet::WHEELED, g.applet->getCharacter("Player2").characterType);
 
     // 'p' starts play; the robots then move under their controllers.
-    g.frame({KEY_P});
+    g.frame({'p'});
     EXPECT_FALSE(g.game->paused());
     const Vector3 before = g.applet->configs[1].character->frame().translation;
     g.step(120);
@@ -140,14 +140,23 @@ TEST_F(Soccer, ButtonIdsOfAnEarlierMenuNeverMatch) {
 
 TEST_F(Soccer, HumanoidWithPCAHasNoControllerAndIsSkipped) {
     choose(GameApplet::HUMANOID, 1);  // PCA
-    choose(GameApplet::CRAWLER, 0);
+    choose(GameApplet::WHEELED, 0);   // Direct
     ASSERT_EQ(2u, g.applet->configs.size());
     EXPECT_EQ(nullptr, g.applet->configs[0].controller);
     EXPECT_EQ(GameApplet::PCA, g.applet->configs[0].controlType);
-    g.frame({KEY_P});
-    g.frame({'w'});
-    g.step(10);
-    g.applet->onGraphics(nullptr);
+    ASSERT_TRUE(is<WheeledController>(g.applet->configs[1].controller));
+    // The second player still plays: one second of 'i' (both wheels
+    // forward) drives its robot, through every per-frame controller call.
+    g.frame({'p'});
+    g.step(60);  // lands and settles
+    const Vector3 before = g.applet->configs[1].character->frame().translation;
+    for (int i = 0; i < 60; ++i) {
+        g.frame({'i'});
+        g.step();
+        g.applet->onGraphics(nullptr);
+    }
+    const Vector3 moved = g.applet->configs[1].character->frame().translation - before;
+    EXPECT_GT(Vector2(moved.x, moved.z).length(), 0.25f) << moved.toString();
 }
 
 TEST_F(Soccer, ClicksOutsideEveryButtonDoNothing) {
@@ -164,30 +173,30 @@ TEST_F(Soccer, ClicksOutsideEveryButtonDoNothing) {
 
 TEST_F(Soccer, GameKeys) {
     // Tab and F1 before any robot: the debug camera goes off, nothing breaks.
-    g.frame({TAB});
+    g.frame({UserInput::GKEY_TAB});
     EXPECT_FALSE(g.game->debugController.active());
-    g.frame({F1});
+    g.frame({UserInput::GKEY_F1});
     g.applet->onGraphics(nullptr);
-    g.frame({TAB});
+    g.frame({UserInput::GKEY_TAB});
     EXPECT_TRUE(g.game->debugController.active());
 
     choose(GameApplet::CRAWLER, 0);
     choose(GameApplet::WHEELED, 0);
     World* w = World::instance();
     EXPECT_EQ("FollowPlayer1", w->camera()->name());
-    g.frame({F1});
+    g.frame({UserInput::GKEY_F1});
     EXPECT_EQ("FollowPlayer2", w->camera()->name());
-    g.frame({F1});
+    g.frame({UserInput::GKEY_F1});
     EXPECT_EQ("FollowPlayer1", w->camera()->name());
     // Tab and F1 in one frame: only Tab acts.
-    g.frame({TAB, F1});
+    g.frame({UserInput::GKEY_TAB, UserInput::GKEY_F1});
     EXPECT_TRUE(g.game->debugController.active());
     EXPECT_EQ("FollowPlayer1", w->camera()->name());
     // The engine's F5 acts only while the debug camera is on.
     const int F5 = 286;
     g.frame({F5});
     EXPECT_FALSE(g.game->paused());
-    g.frame({TAB});
+    g.frame({UserInput::GKEY_TAB});
     g.frame({F5});
     EXPECT_FALSE(g.game->paused());
 }

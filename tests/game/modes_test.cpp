@@ -140,7 +140,7 @@ TEST_F(SoccerRules, BallIsSentAwayFromTheTouchedGoal) {
 TEST_F(SoccerRules, BallDroppedOnAGoalScoresOnce) {
     vosk::EntityRef goal = ScoreTrigger::create(record("score__drop 9", Vector3(0, 1, 0)), soccer);
     World::instance()->insertEntity(goal, CoordinateFrame());
-    g.frame({KEY_P});
+    g.frame({'p'});
     ASSERT_FALSE(g.game->paused());
     g.step(100);  // the ball falls for about 1.1 s
     EXPECT_EQ(1, soccer->scores["score__drop 9"]);
@@ -151,10 +151,10 @@ TEST_F(SoccerRules, BallDroppedOnAGoalScoresOnce) {
 }
 
 TEST_F(SoccerRules, PauseKeyToggles) {
-    g.frame({KEY_P});
+    g.frame({'p'});
     EXPECT_FALSE(g.game->paused());
     EXPECT_EQ(1.0, g.applet->simTimeRate());
-    g.frame({KEY_P});
+    g.frame({'p'});
     EXPECT_TRUE(g.game->paused());
 }
 
@@ -176,7 +176,7 @@ protected:
     // Runs until the first finish or for at most seconds of simulation; true
     // when the robot finished.
     bool runUntilFinish(double seconds) {
-        g.frame({KEY_P});
+        g.frame({GameSettings::keyPause});
         for (int frames = 0; frames < 60 * seconds; ++frames) {
             g.step();
             if (race->scoreList.size() > 0) return true;
@@ -209,17 +209,17 @@ TEST_F(Race, StartAndCharacter) {
 
 TEST_F(Race, ClockCountsBetweenTheLinesAndTheFinishResets) {
     chooseWheeled(0);
-    g.frame({KEY_P});
+    g.frame({'p'});
     placeAt(-10.5f);
     g.step(3);
     EXPECT_EQ(0, race->raceTime);
     placeAt(0);
     g.step(30);
     EXPECT_NEAR(0.5, race->raceTime, 1e-9);
-    g.frame({KEY_P});  // paused: the clock stands
+    g.frame({'p'});  // paused: the clock stands
     g.step(30);
     EXPECT_NEAR(0.5, race->raceTime, 1e-9);
-    g.frame({KEY_P});
+    g.frame({'p'});
     placeAt(5.2f);
     g.step(1);
     ASSERT_EQ(1, race->scoreList.size());
@@ -244,25 +244,25 @@ TEST_F(Race, ClockCountsBetweenTheLinesAndTheFinishResets) {
 TEST_F(Race, ResetKeyHeldPausesEveryFrame) {
     chooseWheeled(0);
     placeAt(0);
-    g.frame({KEY_P});
+    g.frame({'p'});
     g.step(6);
     ASSERT_GT(race->raceTime, 0);
     UserInput* ui = g.game->userInput;
     // 'r' goes down with 'p': unpaused at the end of that frame only.
     ui->beginEvents();
-    ui->pressKey(KEY_R);
-    ui->pressKey(KEY_P);
+    ui->pressKey('r');
+    ui->pressKey('p');
     ui->endEvents();
     race->onUserInput(ui);
     EXPECT_EQ(0, race->raceTime);
     EXPECT_FALSE(g.game->paused());
     ui->beginEvents();
-    ui->releaseKey(KEY_P);
+    ui->releaseKey('p');
     ui->endEvents();
     race->onUserInput(ui);  // 'r' still held
     EXPECT_TRUE(g.game->paused());
     ui->beginEvents();
-    ui->releaseKey(KEY_R);
+    ui->releaseKey('r');
     ui->endEvents();
 }
 
@@ -270,7 +270,7 @@ TEST_F(Race, HoldingResetKeepsTheRobotAtTheStart) {
     chooseWheeled(0);
     UserInput* ui = g.game->userInput;
     ui->beginEvents();
-    ui->pressKey(KEY_R);
+    ui->pressKey('r');
     ui->endEvents();
     for (int i = 0; i < 120; ++i) {
         race->onUserInput(ui);
@@ -296,9 +296,9 @@ TEST_F(Race, BestTimesAreSortedWithTiesInArrivalOrder) {
     EXPECT_EQ("run5", race->scoreList[10].name);
     EXPECT_EQ("qv512-8: 12.35", RaceApplet::scoreLine(RaceApplet::Score("qv512-8", 12.345678)));
     EXPECT_EQ("qv512-8: 0.00", RaceApplet::scoreLine(RaceApplet::Score("qv512-8", 0)));
-    g.frame({KEY_S});
+    g.frame({'s'});
     EXPECT_TRUE(race->showScores);
-    g.frame({KEY_S});
+    g.frame({'s'});
     EXPECT_FALSE(race->showScores);
 }
 
@@ -359,7 +359,7 @@ TEST(RobotsStand, EveryRobotStandsUnderEveryControlItsMenuOffers) {
         g.click(controlButton(c.control).x, controlButton(c.control).y);
         vosk::EntityRef robot = World::instance()->entity("Player1");
         ASSERT_TRUE(robot.notNull()) << c.what;
-        g.frame({KEY_P}, still);
+        g.frame({GameSettings::keyPause}, still);
         float lowest = G3D::inf();
         for (int frame = 0; frame < 60 * 30; ++frame) {
             g.step();

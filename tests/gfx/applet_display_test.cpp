@@ -129,7 +129,7 @@ TEST(AppletWithWindow, WindowEventsReachTheInputAndAQuitEndsBothLoops) {
         void onUserInput(UserInput* ui) override {
             if (ui->keyPressed('j')) sawJ = true;
             if (ui->keyPressed('x')) consumedSeen = true;
-            if (ui->keyPressed(9)) sawTabOnlyAsKey = !app->debugController.active();
+            if (ui->keyPressed(UserInput::GKEY_TAB)) sawTabOnlyAsKey = !app->debugController.active();
         }
         void onWait(RealTime, RealTime) override {}
         void onLogic() override {

@@ -35,6 +35,7 @@
 #include "G3D/VARArea.h"
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
+#include "G3D/g3dmath.h"
 #include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
@@ -96,15 +97,15 @@ TEST(UserInputFrames, PressedReleasedAndDownPerFrame) {
     EXPECT_TRUE(ui.keyPressed('j'));
     EXPECT_TRUE(ui.keyReleased('j'));
     EXPECT_FALSE(ui.keyDown('j'));
-    EXPECT_TRUE(ui.keyDown(273));
+    EXPECT_TRUE(ui.keyDown(UserInput::GKEY_UP));
     EXPECT_EQ(1.0f, ui.getY());
     EXPECT_EQ(0.0f, ui.getX());
 
     ui.beginEvents();
     ui.processEvent(keyEvent(SDL_KEYDOWN, SDLK_UP, true));  // repeat: ignored
     ui.endEvents();
-    EXPECT_FALSE(ui.keyPressed(273));
-    EXPECT_TRUE(ui.keyDown(273));
+    EXPECT_FALSE(ui.keyPressed(UserInput::GKEY_UP));
+    EXPECT_TRUE(ui.keyDown(UserInput::GKEY_UP));
     EXPECT_FALSE(ui.keyPressed('j'));
 }
 
@@ -127,8 +128,8 @@ TEST(UserInputFrames, MouseButtonsPositionAndMotion) {
     b.button.y = 52;
     ui.processEvent(b);
     ui.endEvents();
-    EXPECT_TRUE(ui.keyPressed(324));
-    EXPECT_TRUE(ui.keyDown(324));
+    EXPECT_TRUE(ui.keyPressed(UserInput::GKEY_LEFT_MOUSE));
+    EXPECT_TRUE(ui.keyDown(UserInput::GKEY_LEFT_MOUSE));
     EXPECT_EQ(Vector2(101, 52), ui.mouseXY());
     EXPECT_EQ(Vector2(7, -3), ui.mouseDXY());
     ui.beginEvents();
@@ -327,7 +328,7 @@ TEST(NoContext, TextureManagerCachesPerFileAndSettings) {
 
 TEST(LightingModel, SunAtTenInTheMorning) {
     LightingParameters p(toSeconds(10, 0, 0, AM), true, 41.7333);
-    double elevation = std::asin(p.sunPosition.y) * 180 / M_PI;
+    double elevation = toDegrees(std::asin(p.sunPosition.y));
     EXPECT_NEAR(40.0, elevation, 1.0);
     EXPECT_GT(p.sunPosition.x, 0);  // east in the morning
     EXPECT_GT(p.sunPosition.z, 0);  // south
@@ -397,7 +398,7 @@ TEST(Cameras, ControllerMovesOnlyWhenActiveAndTurnsWithTheRightButton) {
     ui.beginEvents();
     ui.addMouseMotion(Vector2(0, -100000));
     c.doSimulation(0.0, ui);
-    EXPECT_NEAR(85.0 * M_PI / 180, c.pitch(), 1e-9);
+    EXPECT_NEAR(toRadians(85.0), c.pitch(), 1e-9);
     c.setPosition(Vector3(0, 8, 25));
     c.lookAt(Vector3(0, 0, 0));
     Vector3 look = c.getCoordinateFrame().lookVector();

@@ -15,6 +15,8 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
@@ -25,16 +27,10 @@ using namespace vosk;
 
 namespace {
 
-const double DEG = 3.1415926535898 / 180.0;
-const double PI = 3.1415926535898;
+using testsupport::fixturePath;
+using testsupport::expectNear;
 
-std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
-
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+const double DEG = toRadians(1.0);
 
 // The smallest concrete skeleton-file character: reads a file and builds.
 class TestCharacter : public ASFCharacter {
@@ -103,7 +99,7 @@ protected:
 };
 
 TEST_F(CharacterTest, JointKindFollowsTheChannels) {
-    TestCharacter c("kinds", fixture("joints.asf"), false);
+    TestCharacter c("kinds", fixturePath("joints.asf"), false);
     // Read-time and build-time assertions of the file's odd bones.
     ASSERT_EQ(asserts.failures.size(), 2u);
     EXPECT_EQ(asserts.texts()[0], "bone->length > 0");
@@ -184,7 +180,7 @@ TEST_F(CharacterTest, JointKindFollowsTheChannels) {
 
 TEST_F(CharacterTest, TranslationChannelsOnABoneMakeNoJointOrServo) {
     // small.bvh with the Leg's channel turned into a translation.
-    TestCharacter c("bvh", fixture("translated.bvh"), false);
+    TestCharacter c("bvh", fixturePath("translated.bvh"), false);
     EXPECT_TRUE(c.hasPart("Leg"));
     EXPECT_EQ(c.joint("HipsSpine")->jointType, Entity::Joint::BALL);
     EXPECT_FALSE(c.joints.containsKey("HipsLeg"));
@@ -196,7 +192,7 @@ TEST_F(CharacterTest, TranslationChannelsOnABoneMakeNoJointOrServo) {
 }
 
 TEST_F(CharacterTest, HoldRestPoseGivesEveryServoTheZeroGoal) {
-    TestCharacter c("rest", fixture("small.bvh"), true);
+    TestCharacter c("rest", fixturePath("small.bvh"), true);
     ASSERT_EQ(c.servos.size(), 4);
     for (int i = 0; i < c.servos.size(); ++i) {
         EXPECT_TRUE(c.servos[i]->active);
@@ -205,13 +201,13 @@ TEST_F(CharacterTest, HoldRestPoseGivesEveryServoTheZeroGoal) {
 }
 
 TEST_F(CharacterTest, DefaultBoneThicknessIsReadByEveryBone) {
-    TestCharacter thick("thick", fixture("small.bvh"), false);
+    TestCharacter thick("thick", fixturePath("small.bvh"), false);
     EXPECT_FLOAT_EQ(thick.bone("Spine")->thickness, 0.8f);
     EXPECT_FLOAT_EQ(thick.bone("Spine")->baseThickness, 0.8f);
     HumanoidCharacterRef h = HumanoidCharacter::create("h", "mocap/archery.bvh", true, false);
     EXPECT_FLOAT_EQ(defaultBoneThickness, 0.08f);
     EXPECT_FLOAT_EQ(h->bone("Head")->thickness, 0.08f);
-    TestCharacter thin("thin", fixture("small.bvh"), false);
+    TestCharacter thin("thin", fixturePath("small.bvh"), false);
     EXPECT_FLOAT_EQ(thin.bone("Spine")->thickness, 0.08f);
 }
 
@@ -230,7 +226,7 @@ TEST_F(CharacterTest, UnknownBoneNameIsNullAndLeavesTheBoneTableAlone) {
 
 TEST_F(CharacterTest, NeighboursCollisionExceptionsAndVeto) {
     defaultBoneThickness = 0.08f;
-    ReferenceCountedPointer<TestCharacter> c = new TestCharacter("n", fixture("small.bvh"), false);
+    ReferenceCountedPointer<TestCharacter> c = new TestCharacter("n", fixturePath("small.bvh"), false);
     EXPECT_EQ(c->exceptionCalls, 4 * 4);  // once per ordered pair
     EXPECT_TRUE(c->bone("Spine")->neighbours.contains("Spine"));
     EXPECT_TRUE(c->bone("Spine")->neighbours.contains("Hips"));
@@ -261,7 +257,7 @@ TEST_F(CharacterTest, NeighboursCollisionExceptionsAndVeto) {
 }
 
 TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
-    EXPECT_THROW(TestCharacter("bad", fixture("cyclic.asf"), false), SkeletonFileError);
+    EXPECT_THROW(TestCharacter("bad", fixturePath("cyclic.asf"), false), SkeletonFileError);
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 
@@ -291,7 +287,7 @@ TEST_F(CharacterTest, LegGoalsFromTheMouse) {
         const char* joint;
         Vector3 goal;
     };
-    const float q = float(PI / 4), half = float(PI / 2);
+    const float q = float(pi() / 4), half = float(halfPi());
     const Case cases[] = {
         {256, 384, "PelvisLeftHip", Vector3(0, 0, 0)},
         // Each knee is measured from the centre of its own half.

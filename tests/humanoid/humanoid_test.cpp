@@ -9,6 +9,8 @@
 
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/mathexpect.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
 
@@ -17,26 +19,12 @@ using namespace vosk;
 
 namespace {
 
-const double DEG = 3.1415926535898 / 180.0;
+using testsupport::fixturePath;
+using testsupport::expectNear;
+using testsupport::axisRotation;
+using testsupport::rotationAngle;
 
-std::string fixture(const std::string& name) { return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name; }
-
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-4f) {
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << r << "," << c;
-    }
-}
-
-Matrix3 rot(int axis, double degrees) {
-    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
-    return Matrix3::fromAxisAngle(axes[axis], static_cast<float>(degrees * DEG));
-}
+const double DEG = toRadians(1.0);
 
 class HumanoidTest : public ::testing::Test {
 protected:
@@ -53,9 +41,9 @@ protected:
 };
 
 TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
-    HumanoidRef h = Humanoid::create("h", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("h", fixturePath("small.bvh"), true);
     EXPECT_TRUE(asserts.failures.empty());
-    EXPECT_EQ(h->skeletonName, fixture("small.bvh"));
+    EXPECT_EQ(h->skeletonName, fixturePath("small.bvh"));
     for (const char* p : {"root", "Hips", "Spine", "Leg", "Foot"}) EXPECT_TRUE(h->hasPart(p)) << p;
     EXPECT_EQ(h->parts.size(), 5);
     EXPECT_EQ(h->servos.size(), 0);
@@ -90,11 +78,11 @@ TEST_F(HumanoidTest, BVHBodyHasAPartAndAJointPerBone) {
     // Parts keep the root's axes and sit at the sums of their offsets from
     // the root part (the ROOT offset itself is not applied).
     expectNear(h->part("Foot")->frame().translation, Vector3(0.1f, -0.5f, 0));
-    expectNear(h->part("Spine")->frame().rotation, Matrix3::identity());
+    expectNear(h->part("Spine")->frame().rotation, Matrix3::identity(), 1e-4f);
 }
 
 TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
-    HumanoidRef h = Humanoid::create("asf", fixture("small.asf"), true);
+    HumanoidRef h = Humanoid::create("asf", fixturePath("small.asf"), true);
     EXPECT_EQ(h->skeletonName, "TestFigure");
     struct Expected {
         const char* name;
@@ -134,11 +122,11 @@ TEST_F(HumanoidTest, ASFJointKindFollowsTheChannelCount) {
     // root's children start at the root.
     expectNear(h->joint("rootlhipjoint")->m_anchor, Vector3(0, 0, 0));
     // lfemur hangs 2 below lhipjoint, expressed in lhipjoint's axes (turned 90 about z).
-    expectNear(h->joint("lhipjointlfemur")->m_anchor, rot(2, 90).transpose() * Vector3(0, -2, 0));
+    expectNear(h->joint("lhipjointlfemur")->m_anchor, axisRotation(2, 90).transpose() * Vector3(0, -2, 0));
 }
 
 TEST_F(HumanoidTest, NonSimulatedHumanoidHasPartsButNoJoints) {
-    HumanoidRef h = Humanoid::create("still", fixture("small.bvh"), false);
+    HumanoidRef h = Humanoid::create("still", fixturePath("small.bvh"), false);
     EXPECT_EQ(h->parts.size(), 5);
     EXPECT_EQ(h->joints.size(), 0);
     EXPECT_GT(h->part("Spine")->m_graphicsArray.size(), 0);
@@ -153,17 +141,17 @@ TEST_F(HumanoidTest, GainsComeFromTheBoneNameTable) {
                           {"lf_ball", 10},  {"rwrist", 60},     {"Hip", 570},  {"Unknown", 7}};
     for (const Case& c : cases) EXPECT_EQ(humanoidSpringGain(c.name, 7), c.gain) << c.name;
 
-    HumanoidRef h = Humanoid::create("g", fixture("small.asf"), true);
+    HumanoidRef h = Humanoid::create("g", fixturePath("small.asf"), true);
     EXPECT_EQ(h->boneTable["lfemur"]->springGain, 1250);
     EXPECT_EQ(h->boneTable["lfemur"]->dampingGain, -12.5);
     EXPECT_EQ(h->boneTable["lowerback"]->springGain, 350);
-    HumanoidRef b = Humanoid::create("b", fixture("small.bvh"), true);
+    HumanoidRef b = Humanoid::create("b", fixturePath("small.bvh"), true);
     EXPECT_EQ(b->boneTable["Spine"]->springGain, 0);
     EXPECT_EQ(b->boneTable["Spine"]->dampingGain, 0);
 }
 
 TEST_F(HumanoidTest, NeighboursAndContactVeto) {
-    HumanoidRef h = Humanoid::create("n", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("n", fixturePath("small.bvh"), true);
     const Array<std::string>& spine = h->boneTable["Spine"]->neighbours;
     EXPECT_TRUE(spine.contains("Spine"));
     EXPECT_TRUE(spine.contains("Hips"));
@@ -186,10 +174,10 @@ TEST_F(HumanoidTest, NeighboursAndContactVeto) {
     f = ask(h.pointer(), "Spine", h, "Foot");
     EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
 
-    HumanoidRef other = Humanoid::create("other", fixture("small.bvh"), true);
+    HumanoidRef other = Humanoid::create("other", fixturePath("small.bvh"), true);
     f = ask(h.pointer(), "Spine", other, "Foot");
     EXPECT_FALSE(f.e || f.oe || f.c || f.oc);
-    HumanoidRef still = Humanoid::create("still", fixture("small.bvh"), false);
+    HumanoidRef still = Humanoid::create("still", fixturePath("small.bvh"), false);
     f = ask(still.pointer(), "Spine", other, "Foot");
     EXPECT_FALSE(f.e);
     EXPECT_FALSE(f.oe);
@@ -198,9 +186,9 @@ TEST_F(HumanoidTest, NeighboursAndContactVeto) {
 }
 
 TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {
-    HumanoidRef h = Humanoid::create("m", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("m", fixturePath("small.bvh"), true);
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     ASSERT_TRUE(m.notNull());
     EXPECT_EQ(m->skeletonName, h->skeletonName);
     EXPECT_DOUBLE_EQ(m->frameTime, 0.25);
@@ -222,9 +210,9 @@ TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {
 }
 
 TEST_F(HumanoidTest, FirstStepsOnlyGatherTime) {
-    HumanoidRef h = Humanoid::create("amc", fixture("small.asf"), true);
+    HumanoidRef h = Humanoid::create("amc", fixturePath("small.asf"), true);
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.amc"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.amc"));
     ASSERT_TRUE(m.notNull());
     h->setMotion(m, 0);
     step(3);
@@ -236,8 +224,8 @@ TEST_F(HumanoidTest, FirstStepsOnlyGatherTime) {
 }
 
 TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
-    HumanoidRef h = Humanoid::create("s", fixture("small.bvh"), true);
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    HumanoidRef h = Humanoid::create("s", fixturePath("small.bvh"), true);
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     h->setMotion(m, 1);
     ASSERT_EQ(h->currentFrame, 1);
     h->setMotion(m, -1);
@@ -248,9 +236,9 @@ TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
     foreign->frames.append(Humanoid::Pose());
     h->setMotion(foreign, 0);
     ASSERT_EQ(asserts.failures.size(), 3u);
-    EXPECT_EQ(asserts.messages()[0], "ERROR: No frame -1 exists for motion " + fixture("small.bvh"));
-    EXPECT_EQ(asserts.messages()[1], "ERROR: No frame 3 exists for motion " + fixture("small.bvh"));
-    EXPECT_EQ(asserts.messages()[2], "ERROR: Motion foreign is incompatible with skeleton " + fixture("small.bvh"));
+    EXPECT_EQ(asserts.messages()[0], "ERROR: No frame -1 exists for motion " + fixturePath("small.bvh"));
+    EXPECT_EQ(asserts.messages()[1], "ERROR: No frame 3 exists for motion " + fixturePath("small.bvh"));
+    EXPECT_EQ(asserts.messages()[2], "ERROR: Motion foreign is incompatible with skeleton " + fixturePath("small.bvh"));
     EXPECT_EQ(h->currentMotion, m);
     EXPECT_EQ(h->currentFrame, 1);
     // An unknown ending gives no motion.
@@ -262,28 +250,28 @@ TEST_F(HumanoidTest, SetMotionRefusesOtherSkeletonsAndMissingFrames) {
 }
 
 TEST_F(HumanoidTest, NonSimulatedHumanoidFollowsPosesAndLoopsJoinByYaw) {
-    HumanoidRef h = Humanoid::create("pose", fixture("small.bvh"), false);
+    HumanoidRef h = Humanoid::create("pose", fixturePath("small.bvh"), false);
     World::instance()->insertEntity(h, CoordinateFrame());
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     h->setMotion(m, 0);
     step(30);  // frame 1: root at rest, Spine turned 90 about z, Leg 45 about x
     ASSERT_EQ(h->currentFrame, 1);
-    expectNear(h->part("Spine")->frame().rotation, rot(2, 90));
-    expectNear(h->part("Leg")->frame().rotation, rot(0, 45));
+    expectNear(h->part("Spine")->frame().rotation, axisRotation(2, 90), 1e-4f);
+    expectNear(h->part("Leg")->frame().rotation, axisRotation(0, 45), 1e-4f);
     // Spine starts 0.3 above the root bone's start, which sits at the ROOT offset.
     expectNear(h->part("Spine")->frame().translation, Vector3(0, 0.3f, 0) + Vector3(0, 0, 0));
     step(60);  // frame 2 (yaw 0) to frame 0 (yaw 90): the figure turns by -90 about y
     ASSERT_EQ(h->currentFrame, 0);
-    expectNear(h->motionOffset.rotation, rot(1, -90));
+    expectNear(h->motionOffset.rotation, axisRotation(1, -90), 1e-4f);
     EXPECT_NEAR(h->motionOffset.translation.y, 0, 1e-6);
     // The root follows motionOffset x the frame's own root: turned back to 0.
-    expectNear(h->part("root")->frame().rotation, Matrix3::identity());
+    expectNear(h->part("root")->frame().rotation, Matrix3::identity(), 1e-4f);
 }
 
 TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
-    HumanoidRef h = Humanoid::create("r", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("r", fixturePath("small.bvh"), true);
     World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
-    Humanoid::MotionRef m = h->loadMotion(fixture("small.bvh"));
+    Humanoid::MotionRef m = h->loadMotion(fixturePath("small.bvh"));
     h->setMotion(m, 2);
     Humanoid::MotionRef one = new Humanoid::Motion();
     one->skeletonName = h->skeletonName;
@@ -298,7 +286,7 @@ TEST_F(HumanoidTest, ReplacedMotionStartsAtItsFirstFrame) {
 }
 
 TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
-    HumanoidRef h = Humanoid::create("t", fixture("small.bvh"), true);
+    HumanoidRef h = Humanoid::create("t", fixturePath("small.bvh"), true);
     World::instance()->insertEntity(h, CoordinateFrame());
     auto rootTorque = [&]() {
         const dReal* t = dBodyGetTorque(h->part("root")->body);
@@ -312,14 +300,14 @@ TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
     const Case cases[] = {
         {Vector3(0.5f, 0, 0), 0, Vector3(-22.5f, 0, 0)},
         {Vector3(100, 0, 0), 0, Vector3(-30, 0, 0)},
-        {Vector3(0, 0, 0), 90, Vector3(0, 0, float(450 * 3.1415926535898 / 2))},
+        {Vector3(0, 0, 0), 90, Vector3(0, 0, float(450 * halfPi()))},
     };
     for (const Case& c : cases) {
         h->setFrame(CoordinateFrame(), true);
         step(1);
         h->setAngularVelocity("root", c.spin);
         Humanoid::Pose pose;
-        pose.root.rotation = rot(2, c.turn);
+        pose.root.rotation = axisRotation(2, c.turn);
         h->driveToPose(&h->root, pose, Matrix3::identity(), Vector3(0, 0, 0), CoordinateFrame());
         expectNear(rootTorque(), c.expected, 0.15f);  // the root settles a little in each step
         step(1);
@@ -328,16 +316,40 @@ TEST_F(HumanoidTest, RootTorqueHasFixedGainsAndALimitedDamping) {
     step(1);
 }
 
-TEST_F(HumanoidTest, SimulatedPlaybackStaysFinite) {
-    HumanoidRef h = Humanoid::create("sim", fixture("small.asf"), true);
+TEST_F(HumanoidTest, SimulatedPlaybackFollowsThePose) {
+    // One held pose with the root turned 40 degrees about y. The placed twin
+    // shows the exact targets; the simulated figure, falling freely under
+    // gravity, must turn its root (driven with the root's fixed gains) and
+    // the bone locked to it to the same rotations with its torques.
+    HumanoidRef sim = Humanoid::create("sim", fixturePath("small.bvh"), true);
+    HumanoidRef placed = Humanoid::create("placed", fixturePath("small.bvh"), false);
     World::instance()->setGravity(Vector3(0, -9.8f, 0));
-    World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 3, 0)));
-    h->setMotion(h->loadMotion(fixture("small.amc")), 0);
+    World::instance()->insertEntity(sim, CoordinateFrame(Vector3(0, 3, 0)));
+    World::instance()->insertEntity(placed, CoordinateFrame(Vector3(20, 3, 0)));
+    Humanoid::MotionRef held = new Humanoid::Motion();
+    held->skeletonName = sim->skeletonName;
+    held->frameTime = 1.0 / 30.0;
+    Humanoid::Pose pose;
+    pose.root = CoordinateFrame(axisRotation(1, 40), Vector3(0, 0, 0));
+    pose.yaw = toRadians(40);
+    held->frames.append(pose);
+    const Matrix3 rootBefore = placed->part("root")->frame().rotation;
+    sim->setMotion(held, 0);
+    placed->setMotion(held, 0);
     step(240);
-    for (int i = 0; i < h->parts.size(); ++i) {
-        EXPECT_TRUE(h->parts[i]->frame().translation.isFinite()) << h->parts[i]->name();
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
+    for (int i = 0; i < sim->parts.size(); ++i) {
+        EXPECT_TRUE(sim->parts[i]->frame().translation.isFinite()) << sim->parts[i]->name();
     }
-    World::instance()->removeEntity(h);
+    for (const char* name : {"root", "Hips"}) {
+        const Matrix3 apart = placed->part(name)->frame().rotation.transpose() * sim->part(name)->frame().rotation;
+        EXPECT_NEAR(0, toDegrees(rotationAngle(apart)), 2) << name;
+    }
+    // The pose is far from the start, and the simulated figure fell.
+    EXPECT_NEAR(40, toDegrees(rotationAngle(placed->part("root")->frame().rotation * rootBefore.transpose())), 0.1);
+    EXPECT_LT(sim->part("root")->frame().translation.y, 3 - 10);
+    World::instance()->removeEntity(sim);
+    World::instance()->removeEntity(placed);
     step(1);
 }
 
@@ -364,9 +376,24 @@ TEST_F(HumanoidTest, TesterPlaysItsOwnBVHMotion) {
     step(1);
 }
 
-TEST_F(HumanoidTest, RefusedSkeletonBuildsNothing) {
-    EXPECT_THROW(Humanoid::create("bad", fixture("cyclic.asf"), true), SkeletonFileError);
-    EXPECT_TRUE(World::instance()->entity("bad").isNull());
+TEST_F(HumanoidTest, RefusedSkeletonLeavesTheWorldAsItWas) {
+    HumanoidRef standing = Humanoid::create("standing", fixturePath("small.asf"), true);
+    World* world = World::instance();
+    world->insertEntity(standing, CoordinateFrame());
+    const int entities = world->entities.size();
+    const int geoms = dSpaceGetNumGeoms(world->space());
+
+    EXPECT_THROW(Humanoid::create("bad", fixturePath("cyclic.asf"), true), SkeletonFileError);
+    EXPECT_EQ(entities, world->entities.size());
+    EXPECT_EQ(geoms, dSpaceGetNumGeoms(world->space()));
+    // The refused name stays free: a good skeleton takes it without complaint.
+    HumanoidRef good = Humanoid::create("bad", fixturePath("small.asf"), true);
+    world->insertEntity(good, CoordinateFrame(Vector3(10, 0, 0)));
+    EXPECT_EQ(good, world->entity("bad"));
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
+    world->removeEntity(standing);
+    world->removeEntity(good);
+    step(1);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "G3D/TextInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/mathexpect.h"
 #include "vosk/humanoid_skeleton.h"
 
 using namespace G3D;
@@ -17,18 +17,13 @@ using namespace vosk;
 
 namespace {
 
-const double DEG = 3.1415926535898 / 180.0;
+using testsupport::fixturePath;
+using testsupport::expectNear;
+using testsupport::axisRotation;
 
-std::string fixturePath(const std::string& name) {
-    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
+const double DEG = toRadians(1.0);
 
-std::string fixtureText(const std::string& name) {
-    std::ifstream in(fixturePath(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string fixtureText(const std::string& name) { return testsupport::readFile(fixturePath(name)); }
 
 // The text with the first occurrence of from replaced by to (which must exist).
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -43,25 +38,6 @@ std::string cutBefore(const std::string& text, const std::string& marker) {
     const size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos);
     return text.substr(0, at);
-}
-
-void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-5f) {
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(a[r][c], b[r][c], eps) << "element " << r << "," << c;
-        }
-    }
-}
-
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-Matrix3 rot(int axis, double degrees) {
-    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
-    return Matrix3::fromAxisAngle(axes[axis], static_cast<float>(degrees * DEG));
 }
 
 // Records every failed assertion and lets the code go on.
@@ -101,14 +77,14 @@ TEST_F(ReaderTest, ASFFixtureReadsBlocksUnitsBonesAndHierarchy) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(d.rootOrder[i], order[i]);
     // The root position is not divided; its orientation is Rz * Ry * Rx.
     expectNear(d.rootFrame.translation, Vector3(1, 2, 3));
-    expectNear(d.rootFrame.rotation, rot(2, 30) * rot(1, 20) * rot(0, 10));
+    expectNear(d.rootFrame.rotation, axisRotation(2, 30) * axisRotation(1, 20) * axisRotation(0, 10));
 
     ASSERT_EQ(d.bones.size(), 4);
     const SkeletonBone& hip = bone(d, "lhipjoint");
     EXPECT_EQ(hip.id, 1);
     EXPECT_FLOAT_EQ(hip.length, 2.0f);  // 30 / 15
     expectNear(hip.direction, Vector3(0, -1, 0));
-    expectNear(hip.rotation, rot(2, 90));
+    expectNear(hip.rotation, axisRotation(2, 90));
     EXPECT_EQ(hip.order.size(), 0);
 
     const SkeletonBone& femur = bone(d, "lfemur");
@@ -152,9 +128,9 @@ TEST_F(ReaderTest, ASFRootOrderDecidesTheOrientationProduct) {
         Matrix3 expected;
     };
     const Case cases[] = {
-        {"TX TY TZ RX RY RZ", rot(2, 30) * rot(1, 20) * rot(0, 10)},
-        {"RZ RY RX", rot(0, 10) * rot(1, 20) * rot(2, 30)},
-        {"RY TX", rot(1, 20)},
+        {"TX TY TZ RX RY RZ", axisRotation(2, 30) * axisRotation(1, 20) * axisRotation(0, 10)},
+        {"RZ RY RX", axisRotation(0, 10) * axisRotation(1, 20) * axisRotation(2, 30)},
+        {"RY TX", axisRotation(1, 20)},
         {"TX TY TZ", Matrix3::identity()},
     };
     const std::string base = fixtureText("small.asf");
@@ -401,15 +377,15 @@ TEST_F(ReaderTest, AMCReadsDegreesRootTranslationAndBoneAxes) {
     // Root translations are divided by 15, like bone lengths.
     expectNear(p.root.translation, Vector3(1, 2, 3));
     EXPECT_NEAR(p.yaw, 90 * DEG, 1e-9);
-    // Root channels turn about the root's own axes C: R = rot(C*z) rot(C*y) rot(C*x).
+    // Root channels turn about the root's own axes C: R = axisRotation(C*z) axisRotation(C*y) axisRotation(C*x).
     const Matrix3 C = d.rootFrame.rotation;
     const Matrix3 expectedRoot = Matrix3::fromAxisAngle(C * Vector3(0, 1, 0), static_cast<float>(90 * DEG));
     expectNear(p.root.rotation, expectedRoot);
     // lfemur has the identity axis: one value 90 for rz is pi/2 about z.
     ASSERT_TRUE(p.rotations.containsKey("lfemur"));
-    expectNear(p.rotations["lfemur"], rot(2, 90));
+    expectNear(p.rotations["lfemur"], axisRotation(2, 90));
     EXPECT_FALSE(p.rotations.containsKey("rhipjoint"));
-    expectNear(m.frames[1].rotations["rhipjoint"], rot(2, 90));
+    expectNear(m.frames[1].rotations["rhipjoint"], axisRotation(2, 90));
 
     // Without the DEGREES header the values are radians.
     const MotionData radians =
@@ -426,8 +402,8 @@ TEST_F(ReaderTest, AMCBoneChannelsTurnAboutTheBoneAxis) {
     const MotionData m = readAMCMotion(
         SkeletonSource::string("a.amc", ":FULLY-SPECIFIED\n:DEGREES\n1\nlhipjoint 30\n"),
         MotionChannels::fromSkeleton(d));
-    const Matrix3 C = rot(2, 90);
-    expectNear(m.frames[0].rotations["lhipjoint"], C * rot(0, 30) * C.transpose());
+    const Matrix3 C = axisRotation(2, 90);
+    expectNear(m.frames[0].rotations["lhipjoint"], C * axisRotation(0, 30) * C.transpose());
 }
 
 TEST_F(ReaderTest, MalformedAMCIsRefused) {
@@ -468,17 +444,17 @@ TEST_F(ReaderTest, BVHMotionComposesChannelsInFileOrder) {
     ASSERT_EQ(m.frames.size(), 3);
     // BVH root positions are taken unchanged.
     expectNear(m.frames[0].root.translation, Vector3(1, 2, 3));
-    expectNear(m.frames[0].root.rotation, rot(1, 90));
+    expectNear(m.frames[0].root.rotation, axisRotation(1, 90));
     EXPECT_NEAR(m.frames[0].yaw, 90 * DEG, 1e-9);
     // The root joint has no channels: identity.
     expectNear(m.frames[0].rotations["Hips"], Matrix3::identity());
-    expectNear(m.frames[1].rotations["Spine"], rot(2, 90));
-    expectNear(m.frames[1].rotations["Leg"], rot(0, 45));
+    expectNear(m.frames[1].rotations["Spine"], axisRotation(2, 90));
+    expectNear(m.frames[1].rotations["Leg"], axisRotation(0, 45));
 
     // Zrotation Xrotation Yrotation gives Rz * Rx * Ry.
     const std::string text = replaced(fixtureText("small.bvh"), "  90 0 0\n", "  10 20 30\n");
     const MotionData m2 = readBVHMotion(SkeletonSource::string("m.bvh", text), MotionChannels::fromSkeleton(d));
-    expectNear(m2.frames[1].rotations["Spine"], rot(2, 10) * rot(0, 20) * rot(1, 30));
+    expectNear(m2.frames[1].rotations["Spine"], axisRotation(2, 10) * axisRotation(0, 20) * axisRotation(1, 30));
 }
 
 TEST_F(ReaderTest, MalformedBVHMotionIsRefused) {

@@ -431,14 +431,48 @@ TEST(BspLoader, DamagedFilesAreRefusedWithOneLogLine) {
     }
 }
 
+namespace {
+
+// How many records of each kind a loaded map holds.
+std::vector<int> recordCounts(const Map& m) {
+    return {m.faceArray.size(), m.vertices.size(),    m.meshVertices.size(), m.nodes.size(),
+            m.leaves.size(),    m.planes.size(),      m.brushes.size(),      m.brushSides.size(),
+            m.leafFaces.size(), m.leafBrushes.size(), m.models.size(),       m.lightmaps.size(),
+            m.entityArray.size()};
+}
+
+}  // namespace
+
 TEST(BspLoader, EveryTruncationIsRefusedOrLoadsCompletely) {
-    const std::vector<uint8_t> whole = levelgen::buildLevel(smallLevel()).serialize();
-    AssertionRecorder asserts;
-    LogCapture log;
-    for (size_t n = 0; n < whole.size(); n += 97) {
-        std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
-        Map map;
-        EXPECT_FALSE(loadBytes(map, cut)) << n;
+    // With light maps the last lump is the light maps; without, the faces.
+    for (const bool lightMapped : {true, false}) {
+        SCOPED_TRACE(lightMapped ? "light-mapped" : "no light maps");
+        levelgen::LevelDescription d = smallLevel();
+        for (levelgen::Solid& solid : d.solids) solid.lightMapped = lightMapped;
+        const std::vector<uint8_t> whole = levelgen::buildLevel(d).serialize();
+        AssertionRecorder asserts;
+        LogCapture log;
+        Map complete;
+        ASSERT_TRUE(loadBytes(complete, whole));
+        // Cuts all through the file, then at every byte of its last 512
+        // (several whole records of the last lump, and the whole file).
+        std::vector<size_t> cuts;
+        for (size_t n = 0; n < whole.size() - 512; n += 97) cuts.push_back(n);
+        for (size_t n = whole.size() - 512; n <= whole.size(); ++n) cuts.push_back(n);
+        int loaded = 0;
+        for (size_t n : cuts) {
+            std::vector<uint8_t> cut(whole.begin(), whole.begin() + n);
+            Map map;
+            if (!loadBytes(map, cut)) {
+                EXPECT_EQ(0, map.faceArray.size()) << "a refused cut at " << n << " leaves the map empty";
+                continue;
+            }
+            // A cut that loads has lost nothing.
+            ++loaded;
+            EXPECT_EQ(recordCounts(complete), recordCounts(map)) << n;
+        }
+        EXPECT_GE(loaded, 1) << "the whole file loads";
+        EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
     }
 }
 

@@ -16,40 +16,16 @@
 #include "G3D/debugAssert.h"
 #include "LevelBuilder.h"
 #include "common/assertionrecorder.h"
+#include "common/logcapture.h"
 #include "vosk/q3map/bspmap.h"
 
 namespace levelstest {
 
-// Sends the application log to a file of its own while it lives.
-class LogCapture {
+// Sends the application log to a file of its own while it lives, and to
+// nowhere afterwards.
+class LogCapture : public testsupport::LogCapture {
 public:
-    LogCapture() {
-        char pattern[] = "/tmp/levels_log_XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd >= 0) ::close(fd);
-        m_path = pattern;
-        G3D::Log::setCommonFile(m_path);
-    }
-    ~LogCapture() {
-        G3D::Log::setCommonFile("/dev/null");
-        std::remove(m_path.c_str());
-    }
-    // Everything written to the log so far.
-    std::string text() const {
-        std::ifstream in(m_path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int lineCount() const {
-        const std::string t = text();
-        int n = 0;
-        for (char c : t) n += c == '\n';
-        return n;
-    }
-
-private:
-    std::string m_path;
+    LogCapture() : testsupport::LogCapture("/dev/null") {}
 };
 
 using testsupport::AssertionRecorder;
@@ -58,8 +34,7 @@ using testsupport::AssertionRecorder;
 inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("levels_test") + "/"; }
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::writeFile(path, bytes);
 }
 
 // A small level: a floor slab and one box standing on it, two textures

@@ -13,6 +13,7 @@
 #include "G3D/CoordinateFrame.h"
 #include "G3D/GCamera.h"
 #include "G3D/Matrix3.h"
+#include "G3D/g3dmath.h"
 #include "gltest.h"
 #include "levelfixtures.h"
 #include "openarena.h"
@@ -27,7 +28,7 @@ std::vector<std::string> realLevels() { return levelstest::openArenaLevels(); }
 
 G3D::GCamera startCamera(const Map& map, float yawDegrees) {
     G3D::GCamera camera;
-    const G3D::Matrix3 yaw = G3D::Matrix3::fromAxisAngle(Vector3::unitY(), yawDegrees * 3.14159265f / 180);
+    const G3D::Matrix3 yaw = G3D::Matrix3::fromAxisAngle(Vector3::unitY(), float(G3D::toRadians(yawDegrees)));
     camera.setCoordinateFrame(G3D::CoordinateFrame(yaw, map.startPosition + Vector3(0, 1.2f, 0)));
     return camera;
 }

@@ -11,6 +11,7 @@
 #include "G3D/TextureFormat.h"
 #include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
+#include "common/textures.h"
 #include "ui/gameui.h"
 #include "ui/gameui_lua.h"
 #include "vosk/vapp.h"
@@ -18,6 +19,8 @@
 using namespace G3D;
 
 namespace {
+
+using testsupport::namedTexture;
 
 // A scratch folder with two small images: "rgb.png" (3 channels) and
 // "rgba.png" (4 channels). Scripts are written into it.
@@ -51,10 +54,6 @@ protected:
     GameUI ui{nullptr};
 };
 
-TextureRef solid(const char* name) {
-    const uint8 px[3] = {0, 0, 0};
-    return Texture::fromMemory(name, px, TextureFormat::RGB8, 1, 1);
-}
 
 }  // namespace
 
@@ -210,9 +209,9 @@ TEST_F(Script, UnloadableImageOrFontThrowsLikeTheLoader) {
 }
 
 TEST_F(Script, ListingOverloadNamesEveryItem) {
-    ui.addButton(Rect2D::xywh(0, 0, 1, 1), solid("a"), solid("b"), solid("c"));
-    ui.addSprite(solid("d"), Rect2D::xywh(0, 0, 1, 1));
-    ui.addBackground(solid("e"));
+    ui.addButton(Rect2D::xywh(0, 0, 1, 1), namedTexture("a"), namedTexture("b"), namedTexture("c"));
+    ui.addSprite(namedTexture("d"), Rect2D::xywh(0, 0, 1, 1));
+    ui.addBackground(namedTexture("e"));
     write("AddBackground(G_UI, '$D/rgb.png')\nAddSprite(G_UI, '$D/rgb.png', 0, 0, 2, 2)\n");
     Array<int> ids;
     ids.append(-7);

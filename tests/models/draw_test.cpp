@@ -3,6 +3,8 @@
 // the pixel at the centre back.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include "../common/gltest.h"
 #include "common/quadmodel.h"
 #include "G3D/GCamera.h"
@@ -23,23 +25,15 @@ namespace {
 const int CX = gltest::WINDOW_WIDTH / 2;
 const int CY = gltest::WINDOW_HEIGHT / 2;
 
+using testsupport::blackMaterial;
+using testsupport::frontLight;
 using testsupport::quadModel;
 
-SuperShader::Material blackMaterial() {
-    SuperShader::Material m;
-    m.diffuse = Color3::black();
-    m.specular = Color3::black();
-    return m;
-}
-
-// One white light from +z (towards the viewer) and no ambient.
-LightingRef frontLight(const Color3& color = Color3(1, 1, 1)) {
-    LightingRef lighting = Lighting::create();
-    lighting->ambientTop = Color3::black();
-    lighting->ambientBottom = Color3::black();
-    lighting->environmentMapColor = Color3::black();
-    lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), color));
-    return lighting;
+// One two-sided list of two quads one behind the other: the near one
+// (z = 0.5) faces the camera on +z, the far one (z = -0.5) faces away, so
+// the camera sees a front face over a back face.
+ArticulatedModelRef nearAndFarQuads(const SuperShader::Material& material) {
+    return testsupport::quadsModel(material, true, {{0.5f, false}, {-0.5f, true}});
 }
 
 class ModelDrawing : public gltest::GLTest {
@@ -132,6 +126,44 @@ TEST_F(ModelDrawing, TransparentListAddsItsLitTerms) {
     // Two-sided: the first pass draws back faces only, which this quad does
     // not show; the second filters (0.5 x 0.5) and adds the emission.
     EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.25f, 0.25f)));
+}
+
+TEST_F(ModelDrawing, TwoSidedTransparentListDrawsBackFacesBeforeFrontFaces) {
+    clearTo(Color3(0.5f, 0.5f, 0.5f));
+    SuperShader::Material m = blackMaterial();
+    m.transmit = Color3(0.5f, 0.5f, 0.5f);
+    m.emit = Color3(0.25f, 0, 0);
+    draw(nearAndFarQuads(m), frontLight());
+    // Back faces first: the far quad filters the background and adds its
+    // emission, then the near quad does the same over it:
+    // (0.5 x 0.5 + 0.25) x 0.5 + 0.25 = 0.5 in red, 0.125 in green and blue.
+    // Front faces first, the near quad's depth would hide the far one,
+    // giving (0.5, 0.25, 0.25).
+    EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0.5f, 0.125f, 0.125f)));
+}
+
+TEST_F(ModelDrawing, DepthOnlyPassWritesDepthAndLeavesTheColour) {
+    SuperShader::Material opaque = blackMaterial();
+    opaque.emit = Color3(1, 0, 0);
+    SuperShader::Material transparent = opaque;
+    transparent.transmit = Color3(0.5f, 0.5f, 0.5f);
+    const struct {
+        const char* what;
+        ArticulatedModelRef model;
+    } cases[] = {
+        {"opaque", quadModel(opaque)},
+        {"two-sided transparent", nearAndFarQuads(transparent)},
+    };
+    for (const auto& c : cases) {
+        clearTo(Color3(0, 0, 1));
+        rd()->setColorWrite(false);
+        draw(c.model, frontLight());
+        rd()->setColorWrite(true);
+        EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 1))) << c.what << ": colour untouched";
+        float depth = 1;
+        glReadPixels(CX, CY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_LT(depth, 0.99f) << c.what << ": depth written";
+    }
 }
 
 TEST_F(ModelDrawing, AllBlackMaterialStillCoversTheBackground) {

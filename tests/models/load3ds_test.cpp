@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "G3D/Log.h"
+#include "G3D/g3dmath.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/load3ds.h"
 
@@ -222,7 +223,7 @@ TEST(Load3DS, RotationTrackIsAnAxisAngle) {
     // A key header with tension and bias floats present (flags bits 0 and 2).
     w.u32(0).u16(5).f32(9).f32(9);
     // 90 degrees about file z, which is our y.
-    w.f32(1.5707963f).vec(0, 0, 1).end();
+    w.f32(float(G3D::halfPi())).vec(0, 0, 1).end();
     w.end().end();
     Load3DS load;
     ASSERT_TRUE(read(load, w)) << load.errorMessage();

@@ -17,6 +17,9 @@
 #include "G3D/Log.h"
 #include "G3D/Vector3.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/logcapture.h"
+#include "common/mathexpect.h"
 
 namespace modeltest {
 
@@ -26,40 +29,10 @@ using testsupport::TraceRecorder;
 // A fresh folder under the system's temporary folder.
 inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("models_test"); }
 
-// Each component of a within eps of b's.
-inline void expectNear(const G3D::Vector3& a, const G3D::Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// Sends the application log to a scratch file while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_path(makeScratchFolder() + "/log.txt") { G3D::Log::setCommonFile(m_path); }
-    ~LogCapture() { G3D::Log::setCommonFile("log.txt"); }
-    std::string text() const { return readFile(m_path); }
-
-private:
-    std::string m_path;
-};
+using testsupport::expectNear;
+using testsupport::LogCapture;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Writes 3DS chunks: begin(id) ... end() patches the length.
 class ChunkWriter {

@@ -7,18 +7,15 @@
 #include "G3D/UserInput.h"
 #include "circleguide.h"
 #include "vosk/world.h"
+#include "common/mathexpect.h"
 
 using namespace G3D;
 
 namespace {
 
-const float PI_F = 3.1415927f;
+using testsupport::expectNear;
 
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+const float PI_F = float(pi());
 
 TEST(CircleGuide, OneStepOfInput) {
     struct Case {
@@ -49,11 +46,11 @@ TEST(CircleGuide, OneStepOfInput) {
 TEST(CircleGuide, AngleWrapsAtTwoPiKeepingItsSign) {
     CircleGuide up(1, Vector3(0, 0, 1), nullptr, Vector3(0, 0, 0), 0.01f, 6.28f);
     up.advanceBy(-1);  // above pi a negative input grows the angle
-    EXPECT_NEAR(up.angle, 6.29f - 6.2831855f, 1e-5f);
+    EXPECT_NEAR(up.angle, 6.29f - float(twoPi()), 1e-5f);
     CircleGuide down(1, Vector3(0, 0, 1), nullptr, Vector3(0, 0, 0), 0.01f, -6.28f);
     for (int i = 0; i < 5; ++i) down.advanceBy(-1);  // -2 pi band: keeps falling
     EXPECT_LT(down.angle, 0);
-    EXPECT_GT(down.angle, -6.2831855f);
+    EXPECT_GT(down.angle, -float(twoPi()));
 }
 
 TEST(CircleGuide, SteadyInputSwingsAcrossTheBandAroundPi) {

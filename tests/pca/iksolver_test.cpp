@@ -9,6 +9,8 @@
 #include "G3D/Sphere.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "iksolver.h"
 #include "vosk/world.h"
@@ -18,22 +20,15 @@ using namespace vosk;
 
 namespace {
 
-const float PI_F = 3.1415927f;
+using testsupport::fixturePath;
+using testsupport::expectNear;
 
-std::string fixture(const std::string& name) {
-    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
-
-void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
+const float PI_F = float(pi());
 
 class Arm : public ASFCharacter {
 public:
-    Arm() : ASFCharacter("arm", fixture("arm.bvh"), true, false) {
-        loadSkeleton(fixture("arm.bvh"));
+    Arm() : ASFCharacter("arm", fixturePath("arm.bvh"), true, false) {
+        loadSkeleton(fixturePath("arm.bvh"));
         // A heavy root, so that the arm turns about a nearly fixed shoulder.
         addGeometry("root", new SphereShape(Sphere(Vector3(0, 0, 0), 0.05f)), 1e8f);
         buildBody();
@@ -77,9 +72,9 @@ TEST(IKSteps, OptimalAngleTurnsTheEffectorOntoTheTarget) {
     // The angles enter with a negative sign: a target turned by +a needs -a.
     const Case cases[] = {{30, -30}, {90, -90}, {150, -150}, {-60, 60}, {0, 0}, {180, 0}};
     for (const Case& k : cases) {
-        const float a = k.degrees * PI_F / 180;
+        const float a = float(toRadians(k.degrees));
         const Vector3 d = Vector3(std::cos(a), std::sin(a), 0) * 2;
-        EXPECT_NEAR(IKSolver::optimalAngle(d, c, z) * 180 / PI_F, k.expected, 1e-3f) << k.degrees;
+        EXPECT_NEAR(toDegrees(IKSolver::optimalAngle(d, c, z)), k.expected, 1e-3f) << k.degrees;
     }
     // Equal vectors, zero vectors and an axis along both give 0.
     EXPECT_EQ(IKSolver::optimalAngle(c, c, Vector3(0, 1, 0)), 0);
@@ -103,18 +98,18 @@ TEST_F(IKSolverTest, ForwardKinematicsAtRestReachesEachJointAnchor) {
     IKSolver ik = handSolver();
     ASSERT_EQ(ik.chain.size(), 3u);
     const IKSolver::RotationMap rest = ik.toRotationMap(ik.currentAngles());
-    expectNear(ik.chain[2]->anchor(), Vector3(0.1f, 0, 0));
+    expectNear(ik.chain[2]->anchor(), Vector3(0.1f, 0, 0), 1e-4f);
     for (Entity::Joint* j : ik.chain) {
-        expectNear(ik.forwardKinematics(j->name, rest).translation, j->anchor());
-        expectNear(ik.jointPosition(j->name, rest), j->anchor());
+        expectNear(ik.forwardKinematics(j->name, rest).translation, j->anchor(), 1e-4f);
+        expectNear(ik.jointPosition(j->name, rest), j->anchor(), 1e-4f);
     }
     // A quarter turn of the shoulder about its z axis (angles enter negated)
     // swings the rest of the arm from +x to -y.
     IKSolver::RotationMap turned = rest;
     turned[ik.chain[2]] = Vector3(0, 0, PI_F / 2);
-    expectNear(ik.effectorPosition(ik.effector, turned), Vector3(0.1f, -0.9f, 0));
+    expectNear(ik.effectorPosition(ik.effector, turned), Vector3(0.1f, -0.9f, 0), 1e-4f);
     const CoordinateFrame f = ik.forwardKinematics("LowerHand", turned);
-    expectNear(f.rotation.getColumn(0), Vector3(0, -1, 0));
+    expectNear(f.rotation.getColumn(0), Vector3(0, -1, 0), 1e-4f);
 
     try {
         ik.jointPosition("nothing", rest);

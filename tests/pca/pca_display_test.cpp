@@ -79,7 +79,7 @@ TEST_F(PCADrawing, CircleAndPointInWorldSpace) {
     rd()->setProjectionAndCameraMatrix(camera);
 
     // A circle of radius 2 in the xy plane, seen face-on, its point at the top.
-    CircleGuide guide(2, Vector3(0, 0, 1), nullptr, Vector3(0, 0, 0), 0, 3.1415927f / 2);
+    CircleGuide guide(2, Vector3(0, 0, 1), nullptr, Vector3(0, 0, 0), 0, float(halfPi()));
     guide.render(rd());
 
     // Along the middle row the ring crosses at the same distance left and

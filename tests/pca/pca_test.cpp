@@ -13,6 +13,8 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
+#include "common/mathexpect.h"
 #include "gamewindow.h"
 #include "pcacontroller.h"
 #include "vosk/humanoid.h"
@@ -24,15 +26,15 @@ using vosk::HumanoidRef;
 
 namespace {
 
-const double DEG = 0.017453292519943334;
+using testsupport::fixturePath;
+using testsupport::expectNear;
+using testsupport::axisRotation;
+
+const double DEG = toRadians(1.0);
 // Channels of the installed basis's two components (archery layout:
 // LeftHip Xrotation and LeftKnee Xrotation).
 const int CHANNEL_A = 55;
 const int CHANNEL_B = 58;
-
-std::string fixture(const std::string& name) {
-    return std::string(VELMARIN_TEST_SOURCE_DIR) + "/fixtures/" + name;
-}
 
 // count numbers start, start + 1, ... separated by blanks.
 std::string numbers(int count, double start = 0) {
@@ -49,16 +51,6 @@ Matrix<double>* readBasis(const std::string& text) {
 Matrix<double>* readMotion(const std::string& text) {
     std::unique_ptr<TextInput> in(PCAController::openString(text));
     return PCAController::loadMotionData(*in);
-}
-
-Matrix3 rot(int axis, double degrees) {
-    static const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
-    return Matrix3::fromAxisAngle(axes[axis], static_cast<float>(degrees * DEG));
-}
-
-void expectNear(const Matrix3& a, const Matrix3& b, float eps = 1e-5f) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << r << "," << c;
 }
 
 class PCAControllerTest : public ::testing::Test {
@@ -237,12 +229,12 @@ TEST_F(PCAControllerTest, RowBecomesRootFrameAndBoneRotationsInChannelOrder) {
     row[0][56] = 5;
     const Humanoid::Pose pose = pca.frameToPose(row);
     EXPECT_EQ(pose.root.translation, Vector3(1, 2, 3));
-    expectNear(pose.root.rotation, rot(2, 10) * rot(0, 20) * rot(1, 30));
+    expectNear(pose.root.rotation, axisRotation(2, 10) * axisRotation(0, 20) * axisRotation(1, 30));
     EXPECT_DOUBLE_EQ(pose.yaw, 30 * DEG);
     // The BVH ROOT is also bone 1, without channels of its own.
     EXPECT_EQ(pose.rotations.size(), 27);
     expectNear(pose.rotations["Pelvis"], Matrix3::identity());
-    expectNear(pose.rotations["LeftHip"], rot(2, -15) * rot(0, 40) * rot(1, 5));
+    expectNear(pose.rotations["LeftHip"], axisRotation(2, -15) * axisRotation(0, 40) * axisRotation(1, 5));
     expectNear(pose.rotations["LeftKnee"], Matrix3::identity());
     expectNear(pose.rotations["joint14"], Matrix3::identity());
     EXPECT_TRUE(asserts.failures.empty());
@@ -251,14 +243,14 @@ TEST_F(PCAControllerTest, RowBecomesRootFrameAndBoneRotationsInChannelOrder) {
 TEST_F(PCAControllerTest, SkeletonsThatDoNotFitTheRowAssert) {
     // Root 6 channels, Hips (bone 1) none, Spine 3, Still none: 9 values are consumed, the
     // mismatch with the 84-value row asserts, and Still gets the identity.
-    HumanoidRef h = Humanoid::create("short", fixture("short.bvh"), false);
+    HumanoidRef h = Humanoid::create("short", fixturePath("short.bvh"), false);
     PCAController pca(h);
     Matrix<double> row(1, 84);
     for (int j = 0; j < 84; ++j) row[0][j] = 10;
     Humanoid::Pose pose = pca.frameToPose(row);
     ASSERT_EQ(asserts.failures.size(), 1u);
     EXPECT_EQ(asserts.texts()[0], "The skeleton has 9 channels; the pose row has 84.");
-    expectNear(pose.rotations["Spine"], rot(2, 10) * rot(0, 10) * rot(1, 10));
+    expectNear(pose.rotations["Spine"], axisRotation(2, 10) * axisRotation(0, 10) * axisRotation(1, 10));
     expectNear(pose.rotations["Still"], Matrix3::identity());
 
     // An unknown channel code consumes its value; a missing id is skipped.
@@ -269,7 +261,7 @@ TEST_F(PCAControllerTest, SkeletonsThatDoNotFitTheRowAssert) {
     row[0][8] = 3;
     pose = pca.frameToPose(row);
     EXPECT_EQ(asserts.texts().back(), "ERROR: Invalid degree of freedom in BVH file");
-    expectNear(pose.rotations["Spine"], rot(2, 1) * rot(1, 3));
+    expectNear(pose.rotations["Spine"], axisRotation(2, 1) * axisRotation(1, 3));
 
     asserts.clear();
     h->idTable.remove(2);  // ids 1 and 3 are left: ids 0 to 2 are visited
@@ -292,8 +284,8 @@ TEST_F(PCAControllerTest, MouseAndPointsBecomeOnePoseMotions) {
     EXPECT_GT(m->frameTime, 0);
     ASSERT_EQ(m->frames.size(), 1);
     EXPECT_EQ(h->currentFrame, 7);
-    expectNear(m->frames[0].rotations["LeftHip"], rot(0, pca.minX));
-    expectNear(m->frames[0].rotations["LeftKnee"], rot(0, pca.minY));
+    expectNear(m->frames[0].rotations["LeftHip"], axisRotation(0, pca.minX));
+    expectNear(m->frames[0].rotations["LeftKnee"], axisRotation(0, pca.minY));
 
     // The input phase uses the window size (headless: the size set for tests)
     // and whole pixels.
@@ -302,13 +294,13 @@ TEST_F(PCAControllerTest, MouseAndPointsBecomeOnePoseMotions) {
     ui.setMouseXY(Vector2(200.7f, 100.2f));
     pca.onUserInput(ui);
     ASSERT_NE(h->currentMotion, m);
-    expectNear(h->currentMotion->frames[0].rotations["LeftHip"], rot(0, pca.maxX), 1e-4f);
-    expectNear(h->currentMotion->frames[0].rotations["LeftKnee"], rot(0, pca.maxY), 1e-4f);
+    expectNear(h->currentMotion->frames[0].rotations["LeftHip"], axisRotation(0, pca.maxX), 1e-4f);
+    expectNear(h->currentMotion->frames[0].rotations["LeftKnee"], axisRotation(0, pca.maxY), 1e-4f);
 
     pca.motionFromPath();
     ASSERT_EQ(h->currentMotion->frames.size(), pca.path.size());
     for (int i = 0; i < pca.path.size(); ++i)
-        expectNear(h->currentMotion->frames[i].rotations["LeftHip"], rot(0, pca.path[i].x), 1e-4f);
+        expectNear(h->currentMotion->frames[i].rotations["LeftHip"], axisRotation(0, pca.path[i].x), 1e-4f);
 }
 
 TEST_F(PCAControllerTest, MotionFileIsPlayedFromItsFirstFrame) {
@@ -326,7 +318,7 @@ TEST_F(PCAControllerTest, ReloadReplacesBothFilesOrNothing) {
     const Array<Vector2> before = pca.path;
     const double minX = pca.minX;
     // A basis file that cannot be read leaves the controller as it was.
-    EXPECT_THROW(pca.reload(fixture("missing.txt"), "mocap/run5/newMotion.bvh"), std::exception);
+    EXPECT_THROW(pca.reload(fixturePath("missing.txt"), "mocap/run5/newMotion.bvh"), std::exception);
     EXPECT_EQ(pca.path.size(), before.size());
     EXPECT_EQ(pca.minX, minX);
     ASSERT_TRUE(pca.basis != nullptr);

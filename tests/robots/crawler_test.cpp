@@ -337,7 +337,7 @@ TEST_F(Crawler, TheRealStrideQueueStaysBoundedWhilePaused) {
 
 TEST_F(Crawler, DirectionChoiceFollowsDistanceAndAngle) {
     typedef AutomatedCrawlerController A;
-    const double deg = pi() / 180;
+    const double deg = toRadians(1.0);
     struct Case {
         const char* what;
         Vector2 target;

@@ -14,6 +14,7 @@
 #include "G3D/debugAssert.h"
 #include "charactercontroller.h"
 #include "common/assertionrecorder.h"
+#include "common/mathexpect.h"
 #include "vosk/entity.h"
 #include "vosk/world.h"
 
@@ -52,9 +53,7 @@ public:
     }
 };
 
-inline bool finite(const G3D::Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+using testsupport::finite;
 
 // Every part of e has a finite frame.
 inline bool allFinite(vosk::Entity& e) {
@@ -107,11 +106,6 @@ protected:
 
 namespace robottest {
 
-inline void expectNear(const G3D::Vector3& expected, const G3D::Vector3& actual, float tol,
-                       const std::string& what = "") {
-    EXPECT_NEAR(expected.x, actual.x, tol) << what;
-    EXPECT_NEAR(expected.y, actual.y, tol) << what;
-    EXPECT_NEAR(expected.z, actual.z, tol) << what;
-}
+using testsupport::expectNear;
 
 }  // namespace robottest

@@ -34,14 +34,9 @@ const int CY = gltest::WINDOW_HEIGHT / 2;
 
 using testsupport::AssertionRecorder;
 
+using testsupport::blackMaterial;
+using testsupport::frontLight;
 using testsupport::quadModel;
-
-Material blackMaterial() {
-    Material m;
-    m.diffuse = Color3::black();
-    m.specular = Color3::black();
-    return m;
-}
 
 // A 4 x 4 texture of one colour.
 TextureRef solidTexture(const Color3& c, Texture::Dimension dim = Texture::DIM_2D) {
@@ -53,16 +48,6 @@ TextureRef solidTexture(const Color3& c, Texture::Dimension dim = Texture::DIM_2
     }
     return Texture::fromGImage("solid", im, TextureFormat::RGB8, dim,
                                Texture::Settings(Texture::CLAMP, Texture::BILINEAR_NO_MIPMAP));
-}
-
-// One light from +z (towards the viewer), no ambient, no environment.
-LightingRef frontLight(const Color3& color = Color3(1, 1, 1)) {
-    LightingRef lighting = Lighting::create();
-    lighting->ambientTop = Color3::black();
-    lighting->ambientBottom = Color3::black();
-    lighting->environmentMapColor = Color3::black();
-    lighting->lightArray.append(GLight::directional(Vector3(0, 0, 1), color));
-    return lighting;
 }
 
 bool hasCombiners() {
@@ -300,6 +285,36 @@ TEST_F(ShaderDrawing, BackFacesOfTwoSidedListsAreLitFromBehind) {
         draw(quadModel(m, false), behind);
         EXPECT_TRUE(gltest::pixelNear(rd(), CX, CY, Color3(0, 0, 1))) << profileName(p) << ": one-sided is culled";
     }
+}
+
+TEST_F(ShaderDrawing, DefaultNormalMapIsTheFlatNormal) {
+    Material m;
+    ShaderRef a, b;
+    SuperShader::createShaders(m, a, b);
+    const TextureRef normal = SuperShader::normalMapTexture();
+    ASSERT_TRUE(normal.notNull());
+    EXPECT_EQ("Normal Map", normal->name());
+    EXPECT_FALSE(normal->opaque());
+    ASSERT_NE(0u, normal->openGLID());
+    // Every texel as the device holds it: the normal (0, 0, 1) packed as
+    // (128, 128, 255), height 0.
+    const int count = normal->width() * normal->height();
+    ASSERT_GT(count, 0);
+    std::vector<uint8> texels(size_t(count) * 4, 7);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(GL_TEXTURE_2D, normal->openGLID());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopClientAttrib();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(128, texels[i * 4 + 0]) << "texel " << i;
+        EXPECT_EQ(128, texels[i * 4 + 1]) << "texel " << i;
+        EXPECT_EQ(255, texels[i * 4 + 2]) << "texel " << i;
+        EXPECT_EQ(0, texels[i * 4 + 3]) << "texel " << i;
+    }
+    EXPECT_EQ(SuperShader::whiteTexture()->dimension(), Texture::DIM_2D);
+    EXPECT_EQ(SuperShader::whiteCubeMap()->settings().wrapMode, Texture::CLAMP);
 }
 
 TEST_F(ShaderDrawing, EveryMaterialClassCompiles) {

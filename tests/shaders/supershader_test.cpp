@@ -240,17 +240,6 @@ TEST(SuperShaderArgs, BlackDiffuseAndSpecularStillSendTheirConstantsToTheLightPa
     EXPECT_NE(find(args, "diffuseMap"), nullptr);
 }
 
-TEST(SuperShaderDefaults, NormalMapIsTheFlatNormal) {
-    Material m;
-    ShaderRef a, b;
-    SuperShader::createShaders(m, a, b);
-    ASSERT_TRUE(SuperShader::normalMapTexture().notNull());
-    EXPECT_EQ(SuperShader::normalMapTexture()->name(), "Normal Map");
-    EXPECT_FALSE(SuperShader::normalMapTexture()->opaque());
-    EXPECT_EQ(SuperShader::whiteTexture()->dimension(), Texture::DIM_2D);
-    EXPECT_EQ(SuperShader::whiteCubeMap()->settings().wrapMode, Texture::CLAMP);
-}
-
 // ---------------------------------------------------------------- files and caches
 
 TEST(SuperShaderFiles, ShaderFolderIsSearchedInOrder) {

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "G3D/Log.h"
+#include "common/files.h"
 #include "vosk/odehelper.h"
 #include "vosk/worldsettings.h"
 #include "worldfixture.h"
@@ -24,13 +23,6 @@ std::vector<std::string> names(const Array<EntityRef>& a) {
     std::vector<std::string> out;
     for (int i = 0; i < a.size(); ++i) out.push_back(a[i]->name());
     return out;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -56,7 +48,7 @@ TEST_F(WorldRegistry, OneWorldAtATime) {
     EXPECT_TRUE(fresh->sky.isNull());
     EXPECT_TRUE(fresh->activeCamera.isNull());
     EXPECT_EQ(0, fresh->entities.size());
-    EXPECT_EQ(0, fresh->debugMode);
+    EXPECT_EQ(World::RENDER_NORMAL, fresh->debugMode);
     world = fresh;
     EXPECT_TRUE(rec.failures.empty());
 }
@@ -108,7 +100,7 @@ TEST_F(WorldRegistry, RemovingAnUnknownNameLogsTheWorld) {
     ASSERT_EQ(1u, rec.failures.size());
     EXPECT_EQ("false", rec.failures[0].expression);
     EXPECT_EQ("Tried to remove gamma, which was not in the world.  See log.txt for details.", rec.failures[0].message);
-    EXPECT_EQ("gamma not found in:\n  0 alpha\n  1 beta\n", readFile(logFile));
+    EXPECT_EQ("gamma not found in:\n  0 alpha\n  1 beta\n", testsupport::readFile(logFile));
     Log::setCommonFile("log.txt");
     std::remove(logFile.c_str());
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "G3D/g3dmath.h"
+
 namespace levelgen {
 
 namespace {
@@ -42,12 +44,11 @@ LevelDescription soccerLevel() {
 LevelDescription rampsAndStairsLevel() {
     LevelDescription d = withTextures();
     addWalledFloor(d, 30, 30, 2.0);
-    const double pi = 3.14159265358979;
     const double run = 8;
     const double angles[3] = {10, 20, 30};
     for (int i = 0; i < 3; ++i) {
         const double z0 = -24 + 8 * i, z1 = z0 + 5;
-        const double top = run * std::tan(angles[i] * pi / 180);
+        const double top = run * std::tan(G3D::toRadians(angles[i]));
         d.addRampX(-25, -25 + run, z0, z1, 0, top, TEX_CONCRETE);
         // A landing at the top and a ramp back down.
         d.addBox(Vec3(-25 + run, 0, z0), Vec3(-25 + run + 3, top, z1), TEX_CONCRETE);

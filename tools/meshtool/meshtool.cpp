@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "ByteWriter.h"
+#include "G3D/g3dmath.h"
 #include "IfsMesh.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 using tools::IfsMesh;
 using Vec = std::array<float, 3>;
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = float(G3D::pi());
 constexpr int kCylinderSegments = 32;
 constexpr int kSphereSubdivisions = 2;
 constexpr int kLensSegments = 16;

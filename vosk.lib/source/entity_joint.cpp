@@ -21,15 +21,26 @@ Entity::Part* Entity::jointPart(const std::string& partName) {
     return parts[partName];
 }
 
+Entity::JointSides Entity::beginJoint(const std::string& part1Name, const std::string& part2Name,
+                                      bool bothParts) {
+    Part* const part1 = jointPart(part1Name);
+    Part* const part2 = jointPart(part2Name);
+    if (bothParts) {
+        debugAssertM(part1 && part2, "At least one part must not be the World");
+    } else {
+        debugAssertM(part1 || part2, "At least one part must not be the World");
+    }
+    return JointSides{part1, part2};
+}
+
 void Entity::addHingeJoint(const std::string& jointName, const std::string& part1Name,
                            const std::string& part2Name, const Vector3& axis, const Vector3& anchor,
                            float loLimit, float hiLimit, float maxTorque, float displaySize) {
     if (! buildingAllowed()) {
         return;
     }
-    Part* part1 = jointPart(part1Name);
-    Part* part2 = jointPart(part2Name);
-    debugAssertM(part1 || part2, "At least one part must not be the World");
+    // The hinge checks its parts even on an entity that is not simulated.
+    const auto [part1, part2] = beginJoint(part1Name, part2Name, false);
     if (! m_isSimulated) {
         return;
     }
@@ -48,9 +59,7 @@ void Entity::addUniversalJoint(const std::string& jointName, const std::string& 
     if (! buildingAllowed()) {
         return;
     }
-    Part* part1 = jointPart(part1Name);
-    Part* part2 = jointPart(part2Name);
-    debugAssertM(part1 || part2, "At least one part must not be the World");
+    const auto [part1, part2] = beginJoint(part1Name, part2Name, false);
     joints.add(jointName, new Joint(jointName, Joint::UNIVERSAL, part1, part2, anchor, maxTorque,
                                     Vector3(loLimit1, loLimit2, 0), Vector3(hiLimit1, hiLimit2, 0),
                                     axis1, axis2, displaySize));
@@ -67,9 +76,7 @@ void Entity::addBallJoint(const std::string& jointName, const std::string& part1
     if (! buildingAllowed()) {
         return;
     }
-    Part* part1 = jointPart(part1Name);
-    Part* part2 = jointPart(part2Name);
-    debugAssertM(part1 || part2, "At least one part must not be the World");
+    const auto [part1, part2] = beginJoint(part1Name, part2Name, false);
     // The Euler motor ties its axes to body 1 and body 2, and ODE rejects a
     // ball joint with the static world on either side.
     debugAssertM(part1 && part2, "A ball joint needs a part on both sides, not the World.");
@@ -100,9 +107,9 @@ void Entity::addSliderJoint(const std::string& jointName, const std::string& par
     if (! buildingAllowed()) {
         return;
     }
-    Part* part1 = jointPart(part1Name);
-    Part* part2 = jointPart(part2Name);
-    debugAssertM(part1 && part2, "At least one part must not be the World");
+    // Both sides of a slider must be parts (the message is the other
+    // builders' one).
+    const auto [part1, part2] = beginJoint(part1Name, part2Name, true);
     joints.add(jointName, new Joint(jointName, Joint::SLIDER, part1, part2, Vector3::zero(), maxTorque,
                                     Vector3(loLimit, 0, 0), Vector3(hiLimit, 0, 0), axis.direction(),
                                     Vector3::zero(), displaySize));

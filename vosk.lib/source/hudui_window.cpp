@@ -289,7 +289,9 @@ Array<std::string> HUDUI::GraphicsDebugger::lines(const Stats& s) {
     Array<std::string> out;
     out.append(s.card);
     out.append(format("Minor: %d/%d;  Major: %d/%d;  Push: %d", s.minorGL, s.minor, s.majorGL, s.major, s.pushes));
-    // One decimal, so 12.3 million reads "12.3" and not "1e+01".
+    // Choice: fixed notation with one decimal ("%4.1f") rather than the
+    // shortest form with one significant digit ("% 4.1g"), which prints 12.3
+    // million as "1e+01": the figures stay readable at every size.
     out.append(format("%4.1fM tris %4.1fM tris/s", millions(s.trianglesPerFrame), millions(s.trianglesPerSecond)));
     out.append(format("%4.1fMB Texture, %4.1fMB VAR", millions(s.textureBytes), millions(s.varBytes)));
     out.append(format("%d opaque, %d transparent", s.opaque, s.transparent));

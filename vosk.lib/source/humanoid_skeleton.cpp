@@ -7,6 +7,7 @@
 
 #include "G3D/TextInput.h"
 #include "G3D/debugAssert.h"
+#include "G3D/g3dmath.h"
 
 using namespace G3D;
 
@@ -132,7 +133,7 @@ public:
         ti.readNumber();
         ti.readSymbol("angle");
         // Any unit word but "deg" leaves the numbers as radians.
-        const double angleFactor = (ti.readSymbol() == "deg") ? SkeletonFiles::DEGREES : 1.0;
+        const double angleFactor = (ti.readSymbol() == "deg") ? toRadians(1.0) : 1.0;
 
         blockName = readBlockName("documentation");
         debugAssert(blockName == "documentation");
@@ -552,7 +553,7 @@ public:
         motion.frameTime = SkeletonFiles::AMC_FRAME_TIME;
         const std::string var = readBlockName("FULLY");
         debugAssert(var == "FULLY");
-        const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? SkeletonFiles::DEGREES : 1.0;
+        const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? toRadians(1.0) : 1.0;
 
         while (!atEnd()) {
             ti.readNumber();  // the frame number
@@ -601,7 +602,7 @@ public:
 
     MotionData readBVH() {
         MotionData motion;
-        const double angleFactor = SkeletonFiles::DEGREES;  // BVH angles are always degrees
+        const double angleFactor = toRadians(1.0);  // BVH angles are always degrees
         while (ti.peek().string() != "MOTION") {
             if (atEnd()) fail(ti.peek().line(), "the text has no MOTION section");
             ti.read();

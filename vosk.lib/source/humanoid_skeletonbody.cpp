@@ -54,6 +54,11 @@ bool addRotationJoint(Entity& body, const std::string& jointName, const std::str
     const Vector3& hi = limit.hi;
     switch (order.size()) {
     case 0:
+        // Choice: the locked hinge is anchored at the bone's offset turned into
+        // the parent's axes, where the part is attached and where every other
+        // joint is anchored, rather than at the offset as stored. Where the
+        // parent frame is turned the stored offset lies off both parts, and the
+        // joint would hold them together at a point that belongs to neither.
         body.addHingeJoint(jointName, parentPart, childPart, Vector3(1, 0, 0), anchor, 0, 0, 0, displaySize);
         return true;
     case 1:

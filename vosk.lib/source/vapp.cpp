@@ -118,13 +118,13 @@ void VApplet::onCleanup() {
 void VApplet::onUserInput(UserInput* ui) {
     vapp->hudui.onUserInput(ui);
     World* world = World::instance();
-    if (ui->keyPressed(AppSettings::keyF8)) {
-        world->debugMode = (world->debugMode + 1) % 2;
+    if (ui->keyPressed(UserInput::GKEY_F8)) {
+        world->toggleDebugMode();
     }
-    if (ui->keyPressed(AppSettings::keyF5)) {
+    if (ui->keyPressed(UserInput::GKEY_F5)) {
         vapp->setPaused(! vapp->paused());
     }
-    if (ui->keyPressed(AppSettings::keyF10)) {
+    if (ui->keyPressed(UserInput::GKEY_F10)) {
         vapp->setSingleStep(true);
     }
 }

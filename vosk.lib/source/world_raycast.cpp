@@ -94,7 +94,9 @@ void World::raycast(const Vector3& origin, const Vector3& direction, RayHit& hit
     dGeomID ray = dCreateRay(0, WorldSettings::rayLength);
     const Vector3& d = query.ray.direction;
     dGeomRaySet(ray, origin.x, origin.y, origin.z, d.x, d.y, d.z);
-    // Triangle meshes report their nearest hit rather than the first found.
+    // Choice: a ray against a triangle mesh reports its nearest hit rather
+    // than the first one ODE finds, so a cast into the level stops at the
+    // first surface in its way.
     dGeomRaySetClosestHit(ray, 1);
     dSpaceCollide2(ray, reinterpret_cast<dGeomID>(physics.space), &query, &rayHitCallback);
     dGeomDestroy(ray);

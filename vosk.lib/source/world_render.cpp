@@ -40,6 +40,7 @@ void applyLighting(RenderDevice* rd, const LightingRef& lighting) {
 
 void World::initLighting() {
     lighting = Lighting::create();
+    debugAssert(lighting.notNull());
     skyParameters = LightingParameters(WorldRenderSettings::lightingTime, true,
                                        WorldRenderSettings::lightingLatitude);
     skyParameters.skyAmbient = Color3::white();
@@ -50,7 +51,6 @@ void World::initLighting() {
         lighting->environmentMapColor = Color3::black();
     }
     lighting->ambientTop = Color3(0.6f, 0.6f, 1.0f) * skyParameters.diffuseAmbient;
-    debugAssert(lighting.notNull());
     lighting->ambientBottom = Color3::white() * 0.4f;
     lighting->emissiveScale = skyParameters.emissiveScale;
     lighting->lightArray.clear();
@@ -108,7 +108,7 @@ void World::render(RenderDevice* rd) {
     }
 
     rd->pushState();
-    if (debugMode == 0) {
+    if (debugMode == RENDER_NORMAL) {
         recordContacts = false;
         for (int i = 0; i < opaque.size(); ++i) {
             opaque[i]->renderNonShadowed(rd, L);
@@ -116,7 +116,7 @@ void World::render(RenderDevice* rd) {
         for (int i = 0; i < transparent.size(); ++i) {
             transparent[i]->renderNonShadowed(rd, L);
         }
-    } else if (debugMode == 1) {
+    } else if (debugMode == RENDER_DEBUG) {
         rd->enableLighting();
         applyLighting(rd, L);
         rd->setSpecularCoefficient(Color3(WorldRenderSettings::debugSpecular, WorldRenderSettings::debugSpecular,

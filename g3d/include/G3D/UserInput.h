@@ -1,13 +1,9 @@
 // UserInput: the keyboard and mouse state of one frame, in G3D's key codes.
 //
-// Key codes are ints with SDL 1.2's numbering, which the program's key tables
-// use: Tab 9, Escape 27, printable keys as their lower-case ASCII code,
-// keypad 0-9 256-265, keypad . / * - + Enter = 266-272, Up 273, Down 274,
-// Right 275, Left 276, Insert 277, Home 278, End 279, PageUp 280,
-// PageDown 281, F1-F15 282-296, NumLock 300, CapsLock 301, ScrollLock 302,
-// RShift 303, LShift 304, RCtrl 305, LCtrl 306, RAlt 307, LAlt 308,
-// mouse buttons left 324, middle 325, right 326, wheel up 327, wheel down 328,
-// extra buttons 329 and 330.
+// Key codes are ints with SDL 1.2's numbering. Every layer names them with
+// the GKEY_ values below, the one list of the program's key codes; a
+// printable key is its lower-case ASCII character, written as a character
+// literal ('p', ',') in the key tables.
 //
 // A frame runs beginEvents(), any number of events, endEvents(). "Pressed"
 // and "released" mean "in this frame"; both can be true for one key in one
@@ -24,20 +20,59 @@ namespace G3D {
 
 class UserInput {
 public:
-    // Key codes that the layer itself uses.
+    // The key codes that are not printable characters, in SDL 1.2's numbering.
     enum {
         GKEY_TAB = 9,
         GKEY_ESCAPE = 27,
+        // Keypad digits 0-9 are GKEY_KP0 + digit.
+        GKEY_KP0 = 256,
+        GKEY_KP_PERIOD = 266,
+        GKEY_KP_DIVIDE = 267,
+        GKEY_KP_MULTIPLY = 268,
+        GKEY_KP_MINUS = 269,
+        GKEY_KP_PLUS = 270,
+        GKEY_KP_ENTER = 271,
+        GKEY_KP_EQUALS = 272,
         GKEY_UP = 273,
         GKEY_DOWN = 274,
         GKEY_RIGHT = 275,
         GKEY_LEFT = 276,
+        GKEY_INSERT = 277,
+        GKEY_HOME = 278,
+        GKEY_END = 279,
+        GKEY_PAGEUP = 280,
+        GKEY_PAGEDOWN = 281,
         GKEY_F1 = 282,
+        GKEY_F2,
+        GKEY_F3,
+        GKEY_F4,
+        GKEY_F5,
+        GKEY_F6,
+        GKEY_F7,
+        GKEY_F8,
+        GKEY_F9,
+        GKEY_F10,
+        GKEY_F11,
+        GKEY_F12,
+        GKEY_F13,
+        GKEY_F14,
+        GKEY_F15,
+        GKEY_NUMLOCK = 300,
+        GKEY_CAPSLOCK = 301,
+        GKEY_SCROLLLOCK = 302,
+        GKEY_RSHIFT = 303,
+        GKEY_LSHIFT = 304,
+        GKEY_RCTRL = 305,
+        GKEY_LCTRL = 306,
+        GKEY_RALT = 307,
+        GKEY_LALT = 308,
         GKEY_LEFT_MOUSE = 324,
         GKEY_MIDDLE_MOUSE = 325,
         GKEY_RIGHT_MOUSE = 326,
         GKEY_MOUSE_WHEEL_UP = 327,
-        GKEY_MOUSE_WHEEL_DOWN = 328
+        GKEY_MOUSE_WHEEL_DOWN = 328,
+        GKEY_MOUSE_EXTRA_1 = 329,
+        GKEY_MOUSE_EXTRA_2 = 330
     };
     // Returned by the mappings for keys this layer does not report.
     static constexpr int NO_KEY = -1;

@@ -9,13 +9,15 @@
 
 namespace G3D {
 
-inline double pi() { return 3.1415926535898; }
-inline double twoPi() { return 6.2831853071796; }
-inline double halfPi() { return 1.5707963267949; }
+// The one definition of pi in the program; every layer converts with these.
+// Single-precision code narrows them (float(pi()) is 3.1415927f).
+constexpr double pi() { return 3.1415926535898; }
+constexpr double twoPi() { return 6.2831853071796; }
+constexpr double halfPi() { return 1.5707963267949; }
 
 // Degrees to radians and back, in double; callers narrow to float.
-inline double toRadians(double deg) { return deg * pi() / 180.0; }
-inline double toDegrees(double rad) { return rad * 180.0 / pi(); }
+constexpr double toRadians(double deg) { return deg * pi() / 180.0; }
+constexpr double toDegrees(double rad) { return rad * 180.0 / pi(); }
 
 inline double inf() { return std::numeric_limits<double>::infinity(); }
 inline double nan() { return std::numeric_limits<double>::quiet_NaN(); }

@@ -13,6 +13,7 @@
 #include "G3D/Rect2D.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Sphere.h"
+#include "G3D/g3dmath.h"
 
 namespace G3D {
 
@@ -53,7 +54,7 @@ void basis(const Vector3& a, Vector3& u, Vector3& v) {
 void circle(RenderDevice* rd, const Vector3& c, const Vector3& u, const Vector3& v, float r) {
     rd->beginPrimitive(RenderDevice::LINE_STRIP);
     for (int i = 0; i <= SLICES; ++i) {
-        float a = float(2 * M_PI * i / SLICES);
+        float a = float(twoPi() * i / SLICES);
         rd->sendVertex(c + (u * std::cos(a) + v * std::sin(a)) * r);
     }
     rd->endPrimitive();
@@ -66,10 +67,10 @@ void sphereBand(RenderDevice* rd, const Vector3& c, const Vector3& axis, float r
     basis(axis, u, v);
     Vector3 n = axis.direction();
     for (int s = stack0; s < stack1; ++s) {
-        float p0 = float(M_PI * s / STACKS - M_PI / 2), p1 = float(M_PI * (s + 1) / STACKS - M_PI / 2);
+        float p0 = float(pi() * s / STACKS - halfPi()), p1 = float(pi() * (s + 1) / STACKS - halfPi());
         rd->beginPrimitive(RenderDevice::QUAD_STRIP);
         for (int i = 0; i <= SLICES; ++i) {
-            float a = float(2 * M_PI * i / SLICES);
+            float a = float(twoPi() * i / SLICES);
             Vector3 ring = u * std::cos(a) + v * std::sin(a);
             Vector3 d1 = ring * std::cos(p1) + n * std::sin(p1);
             Vector3 d0 = ring * std::cos(p0) + n * std::sin(p0);
@@ -87,7 +88,7 @@ void tube(RenderDevice* rd, const Vector3& p1, const Vector3& p2, float r) {
     basis(p2 - p1, u, v);
     rd->beginPrimitive(RenderDevice::QUAD_STRIP);
     for (int i = 0; i <= SLICES; ++i) {
-        float a = float(2 * M_PI * i / SLICES);
+        float a = float(twoPi() * i / SLICES);
         Vector3 d = u * std::cos(a) + v * std::sin(a);
         rd->setNormal(d);
         rd->sendVertex(p2 + d * r);
@@ -103,7 +104,7 @@ void disc(RenderDevice* rd, const Vector3& c, const Vector3& normal, float r) {
     rd->beginPrimitive(RenderDevice::TRIANGLE_FAN);
     rd->sendVertex(c);
     for (int i = 0; i <= SLICES; ++i) {
-        float a = float(2 * M_PI * i / SLICES);
+        float a = float(twoPi() * i / SLICES);
         rd->sendVertex(c + (u * std::cos(a) + v * std::sin(a)) * r);
     }
     rd->endPrimitive();

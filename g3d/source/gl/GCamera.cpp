@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "G3D/debugAssert.h"
+#include "G3D/g3dmath.h"
 
 namespace G3D {
 
 namespace {
-const double DEFAULT_FIELD_OF_VIEW = 60.0 * M_PI / 180.0;
+const double DEFAULT_FIELD_OF_VIEW = toRadians(60.0);
 const double DEFAULT_NEAR_PLANE_Z = -0.1;
 const double DEFAULT_FAR_PLANE_Z = -500.0;
 }  // namespace
@@ -18,8 +19,8 @@ GCamera::GCamera()
 void GCamera::lookAt(const Vector3& target, const Vector3& up) { m_frame.lookAt(target, up); }
 
 void GCamera::setFieldOfView(double radians) {
-    debugAssertM(radians > 0 && radians < M_PI, "Field of view must lie in (0, pi)");
-    if (radians > 0 && radians < M_PI) m_fieldOfView = radians;
+    debugAssertM(radians > 0 && radians < pi(), "Field of view must lie in (0, pi)");
+    if (radians > 0 && radians < pi()) m_fieldOfView = radians;
 }
 
 void GCamera::setNearPlaneZ(double z) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "G3D/g3dmath.h"
+
 namespace G3D {
 
 namespace {
@@ -55,14 +57,13 @@ void LightingParameters::setLatitude(double degrees) {
 }
 
 void LightingParameters::update() {
-    const double deg = M_PI / 180.0;
-    double H = (m_time / 3600.0 - 12.0) * 15.0 * deg;
-    double phi = m_latitude * deg;
+    double H = toRadians((m_time / 3600.0 - 12.0) * 15.0);
+    double phi = toRadians(m_latitude);
     sunPosition = Vector3(float(-std::sin(H)), float(std::cos(phi) * std::cos(H)), float(std::sin(phi) * std::cos(H)))
                       .direction();
     moonPosition = -sunPosition;
 
-    double elevation = std::asin(std::max(-1.0f, std::min(1.0f, sunPosition.y))) / deg;
+    double elevation = toDegrees(std::asin(std::max(-1.0f, std::min(1.0f, sunPosition.y))));
     Palette p;
     if (elevation >= DAY_ELEVATION) {
         p = DAY;

@@ -5,13 +5,14 @@
 
 #include "G3D/Matrix3.h"
 #include "G3D/UserInput.h"
+#include "G3D/g3dmath.h"
 
 namespace G3D {
 
 ManualCameraController::ManualCameraController() {}
 
 void ManualCameraController::clampPitch() {
-    double limit = MAX_PITCH_DEGREES * M_PI / 180.0;
+    double limit = toRadians(MAX_PITCH_DEGREES);
     m_pitch = std::max(-limit, std::min(limit, m_pitch));
 }
 

@@ -8,48 +8,48 @@ UserInput::UserInput() : m_mouse(0, 0), m_mouseDelta(0, 0) {}
 
 int UserInput::sdlKeyToG3D(int k) {
     if (k >= 0 && k < 128) return k;
-    if (k >= SDLK_F1 && k <= SDLK_F12) return 282 + (k - SDLK_F1);
-    if (k >= SDLK_F13 && k <= SDLK_F15) return 294 + (k - SDLK_F13);
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 257 + (k - SDLK_KP_1);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return GKEY_F1 + (k - SDLK_F1);
+    if (k >= SDLK_F13 && k <= SDLK_F15) return GKEY_F13 + (k - SDLK_F13);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return GKEY_KP0 + 1 + (k - SDLK_KP_1);
     switch (k) {
-    case SDLK_KP_0: return 256;
-    case SDLK_KP_PERIOD: return 266;
-    case SDLK_KP_DIVIDE: return 267;
-    case SDLK_KP_MULTIPLY: return 268;
-    case SDLK_KP_MINUS: return 269;
-    case SDLK_KP_PLUS: return 270;
-    case SDLK_KP_ENTER: return 271;
-    case SDLK_KP_EQUALS: return 272;
-    case SDLK_UP: return 273;
-    case SDLK_DOWN: return 274;
-    case SDLK_RIGHT: return 275;
-    case SDLK_LEFT: return 276;
-    case SDLK_INSERT: return 277;
-    case SDLK_HOME: return 278;
-    case SDLK_END: return 279;
-    case SDLK_PAGEUP: return 280;
-    case SDLK_PAGEDOWN: return 281;
-    case SDLK_NUMLOCKCLEAR: return 300;
-    case SDLK_CAPSLOCK: return 301;
-    case SDLK_SCROLLLOCK: return 302;
-    case SDLK_RSHIFT: return 303;
-    case SDLK_LSHIFT: return 304;
-    case SDLK_RCTRL: return 305;
-    case SDLK_LCTRL: return 306;
-    case SDLK_RALT: return 307;
-    case SDLK_LALT: return 308;
+    case SDLK_KP_0: return GKEY_KP0;
+    case SDLK_KP_PERIOD: return GKEY_KP_PERIOD;
+    case SDLK_KP_DIVIDE: return GKEY_KP_DIVIDE;
+    case SDLK_KP_MULTIPLY: return GKEY_KP_MULTIPLY;
+    case SDLK_KP_MINUS: return GKEY_KP_MINUS;
+    case SDLK_KP_PLUS: return GKEY_KP_PLUS;
+    case SDLK_KP_ENTER: return GKEY_KP_ENTER;
+    case SDLK_KP_EQUALS: return GKEY_KP_EQUALS;
+    case SDLK_UP: return GKEY_UP;
+    case SDLK_DOWN: return GKEY_DOWN;
+    case SDLK_RIGHT: return GKEY_RIGHT;
+    case SDLK_LEFT: return GKEY_LEFT;
+    case SDLK_INSERT: return GKEY_INSERT;
+    case SDLK_HOME: return GKEY_HOME;
+    case SDLK_END: return GKEY_END;
+    case SDLK_PAGEUP: return GKEY_PAGEUP;
+    case SDLK_PAGEDOWN: return GKEY_PAGEDOWN;
+    case SDLK_NUMLOCKCLEAR: return GKEY_NUMLOCK;
+    case SDLK_CAPSLOCK: return GKEY_CAPSLOCK;
+    case SDLK_SCROLLLOCK: return GKEY_SCROLLLOCK;
+    case SDLK_RSHIFT: return GKEY_RSHIFT;
+    case SDLK_LSHIFT: return GKEY_LSHIFT;
+    case SDLK_RCTRL: return GKEY_RCTRL;
+    case SDLK_LCTRL: return GKEY_LCTRL;
+    case SDLK_RALT: return GKEY_RALT;
+    case SDLK_LALT: return GKEY_LALT;
     default: return NO_KEY;
     }
 }
 
 int UserInput::sdlMouseButtonToG3D(int b) {
     switch (b) {
-    case SDL_BUTTON_LEFT: return 324;
-    case SDL_BUTTON_MIDDLE: return 325;
-    case SDL_BUTTON_RIGHT: return 326;
+    case SDL_BUTTON_LEFT: return GKEY_LEFT_MOUSE;
+    case SDL_BUTTON_MIDDLE: return GKEY_MIDDLE_MOUSE;
+    case SDL_BUTTON_RIGHT: return GKEY_RIGHT_MOUSE;
     // SDL 1.2 numbered the wheel 4 and 5 and the extra buttons 6 and 7.
-    case SDL_BUTTON_X1: return 329;
-    case SDL_BUTTON_X2: return 330;
+    case SDL_BUTTON_X1: return GKEY_MOUSE_EXTRA_1;
+    case SDL_BUTTON_X2: return GKEY_MOUSE_EXTRA_2;
     default: return NO_KEY;
     }
 }

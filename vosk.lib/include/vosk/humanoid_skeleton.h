@@ -59,8 +59,6 @@ enum SkeletonChannel {
 
 // Tuning constants of the skeleton files.
 namespace SkeletonFiles {
-// Degrees to radians, as every reader converts angles.
-constexpr double DEGREES = 3.1415926535898 / 180.0;
 // ASF bone lengths and AMC root translations are divided by this.
 constexpr double LENGTH_DIVISOR = 15.0;
 // Seconds per frame of an AMC motion.

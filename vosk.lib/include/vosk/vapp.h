@@ -26,10 +26,6 @@ constexpr float desiredFrameRate = 60.0f;
 constexpr float runningSimTimeRate = 1.0f;
 // Voices the sound system is initialised with (nothing is ever played).
 constexpr int soundChannels = 100;
-// G3D key codes of the engine's debug keys.
-constexpr int keyF5 = 286;
-constexpr int keyF8 = 289;
-constexpr int keyF10 = 291;
 // The operating system's software renderer, which cannot run the game.
 extern const char* const softwareRenderer;
 // The text of the "Video Error" message box.

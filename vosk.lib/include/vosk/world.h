@@ -127,7 +127,12 @@ public:
     void setCamera(const std::string& name);
     CameraRef camera() const;
 
-    void resetDebugMode() { debugMode = 0; }
+    // What render draws: the entities' models, or the physics view (world
+    // axes, contact points, parts and joints, no models).
+    enum DebugMode : int { RENDER_NORMAL = 0, RENDER_DEBUG = 1 };
+    void resetDebugMode() { debugMode = RENDER_NORMAL; }
+    // Switches between the two views (the engine's F8).
+    void toggleDebugMode() { debugMode = (debugMode == RENDER_NORMAL) ? RENDER_DEBUG : RENDER_NORMAL; }
 
     // Part pairs that never collide, stored once under the part that orders
     // first (by address).
@@ -196,8 +201,7 @@ public:
     // Statistics of the last rendering.
     int opaqueCount = 0;
     int transparentCount = 0;
-    // 0 normal rendering, 1 debug rendering.
-    int debugMode = 0;
+    DebugMode debugMode = RENDER_NORMAL;
     // The sky; null means none. The game modes set it directly.
     G3D::SkyRef sky;
     // Lighting parameters of the sky, filled by initLighting.
