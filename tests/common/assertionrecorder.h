@@ -1,7 +1,7 @@
 // Test helpers around the platform layer's hooks: a recorder of failed
 // assertions (so "this is an assertion" is checked by its message while the
 // code goes on as a release build would), a recorder of debugPrintf traces,
-// and a scratch folder.
+// a scratch folder, and a capture of the application log.
 //
 //   testsupport::AssertionRecorder rec;
 //   map.load("broken.bsp");
@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "G3D/Log.h"
 #include "G3D/debugAssert.h"
 
 namespace testsupport {
@@ -141,5 +144,31 @@ inline std::string makeScratchFolder(const std::string& prefix) {
     folders.paths.push_back(dir);
     return dir;
 }
+
+// Sends the application log to a scratch file while it lives, then to
+// /dev/null.
+class LogCapture {
+public:
+    LogCapture() : m_path(makeScratchFolder("log_capture") + "/log.txt") { G3D::Log::setCommonFile(m_path); }
+    ~LogCapture() { G3D::Log::setCommonFile("/dev/null"); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    // Everything written to the log so far.
+    std::string text() const {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int lineCount() const {
+        int n = 0;
+        for (char c : text()) n += c == '\n';
+        return n;
+    }
+
+private:
+    std::string m_path;
+};
 
 }  // namespace testsupport

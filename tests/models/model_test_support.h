@@ -50,16 +50,7 @@ inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Sends the application log to a scratch file while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_path(makeScratchFolder() + "/log.txt") { G3D::Log::setCommonFile(m_path); }
-    ~LogCapture() { G3D::Log::setCommonFile("log.txt"); }
-    std::string text() const { return readFile(m_path); }
-
-private:
-    std::string m_path;
-};
+using testsupport::LogCapture;
 
 // Writes 3DS chunks: begin(id) ... end() patches the length.
 class ChunkWriter {
