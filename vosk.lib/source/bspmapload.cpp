@@ -338,7 +338,8 @@ void MapLoader::parseEntities(const std::string& text) {
                     odd("the origin has fewer than three numbers");
                     continue;
                 }
-                entity.origin = Vector3(v[0] * MAP_SCALE, v[2] * MAP_SCALE, -v[1] * MAP_SCALE);
+                entity.origin =
+                    convertPosition(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
             } else if ((at = line.find("\"spawnflags\"")) != std::string::npos) {
                 if ((p = valueStart(at, 13)) == std::string::npos) continue;
                 entity.spawnflags = toInt(token(p, true).c_str());
