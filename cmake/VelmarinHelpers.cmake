@@ -57,13 +57,15 @@ endfunction()
 
 # velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dir])
 # A libFuzzer target, built only with VELMARIN_FUZZ. CTest runs it for
-# VELMARIN_FUZZ_SECONDS on a copy of its seed corpus (if any).
+# VELMARIN_FUZZ_SECONDS on a copy of its seed corpus (if any). Every target
+# links tests/common/fuzz_assertions.cpp, so an assertion reached from the
+# input is a crash; undefined behaviour halts the run too.
 function(velmarin_add_fuzzer name)
   if(NOT VELMARIN_FUZZ)
     return()
   endif()
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} EXCLUDE_FROM_ALL ${F_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/fuzz_assertions.cpp)
   add_dependencies(fuzzers ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -75,7 +77,7 @@ function(velmarin_add_fuzzer name)
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
-    ENVIRONMENT "G3D_ASSERT=ignore")
+    ENVIRONMENT "G3D_ASSERT=abort;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
 # velmarin_add_benchmark(NAME SOURCES files... LIBS libs... [DISPLAY])

@@ -1,6 +1,7 @@
 // The skeleton-file character: skeleton reading, body, joints, servos, contacts.
 #include "asfcharacter.h"
 
+#include "G3D/Log.h"
 #include "G3D/Shape.h"
 #include "G3D/Sphere.h"
 #include "G3D/debugAssert.h"
@@ -66,7 +67,11 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
         const Array<int>& order = bone->order;
         const bool isSlider = order.contains(CHANNEL_SLIDE);
         const int bone_order_size = order.size() - (isSlider ? 1 : 0);
-        debugAssertM(isSlider ? bone_order_size == 0 : true, "A sliding bone has no rotational channel.");
+        if (isSlider && bone_order_size != 0) {
+            // The skeleton file asked for it: said in the log, not asserted.
+            Log::common()->printf("Skeleton \"%s\": bone '%s' mixes a sliding channel with rotations; it gets no joint\n",
+                                  messageText(skeletonName).c_str(), messageText(node->name).c_str());
+        }
         const float size = ASFCharacterSettings::JOINT_DISPLAY_SIZE;
         // Only channel sets the table maps make a joint, and only a joint gets
         // a servo: translations on a bone, more than three rotations, or a

@@ -1,7 +1,7 @@
 // Test helpers around the platform layer's hooks: a recorder of failed
 // assertions (so "this is an assertion" is checked by its message while the
 // code goes on as a release build would), a recorder of debugPrintf traces,
-// and a scratch folder.
+// a scratch folder, and a capture of the application log.
 //
 //   testsupport::AssertionRecorder rec;
 //   map.load("broken.bsp");
@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "G3D/Log.h"
 #include "G3D/debugAssert.h"
 
 namespace testsupport {

@@ -34,11 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             im.sizeInBytes() != expected) {
             __builtin_trap();
         }
-        // Touch every byte, so reads of uninitialised memory would show.
-        unsigned sum = 0;
-        for (G3D::int64 i = 0; i < expected; ++i) sum += im.byte()[i];
-        volatile unsigned sink = sum;
-        (void)sink;
     } catch (const G3D::GImage::Error&) {
     }
     return 0;

@@ -34,7 +34,8 @@ void writeFile(const std::string& path, const Bytes& b) {
 }
 
 // Expects decoding b to throw GImage::Error whose message names name.
-void expectDecodeError(const Bytes& b, GImage::Format f, const std::string& what) {
+// place, when given, is part of the message that says where the fault is.
+void expectDecodeError(const Bytes& b, GImage::Format f, const std::string& what, const std::string& place = "") {
     const std::string name = "broken." + what;
     try {
         decodeBytes(b, f, name);
@@ -42,6 +43,7 @@ void expectDecodeError(const Bytes& b, GImage::Format f, const std::string& what
     } catch (const GImage::Error& e) {
         EXPECT_EQ(e.filename, name);
         EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(place), std::string::npos) << e.what();
     }
 }
 
@@ -318,15 +320,16 @@ TEST(GImage, MalformedTGAIsAnError) {
     struct Bad {
         int type, bits, width, height;
         Bytes payload;
+        const char* place;
     };
     const Bad bads[] = {
-        {1, 8, 1, 1, {0}},           // colour-mapped
-        {2, 16, 1, 1, {0, 0}},       // 16-bit colour
-        {3, 24, 1, 1, {0, 0, 0}},    // grey must be 8-bit
-        {2, 24, 0, 1, {}},           // empty
-        {10, 24, 2, 1, {0x81, 1, 2}},      // run missing its pixel bytes
-        {10, 24, 2, 1, {0x01, 1, 2, 3}},   // raw packet missing a pixel
-        {10, 24, 300, 300, {0xFF, 1, 2, 3}},  // far too little data for the size
+        {1, 8, 1, 1, {0}, "type 1 (byte 2)"},                 // colour-mapped
+        {2, 16, 1, 1, {0, 0}, "16 bits (byte 16)"},           // 16-bit colour
+        {3, 24, 1, 1, {0, 0, 0}, "24 bits (byte 16)"},        // grey must be 8-bit
+        {2, 24, 0, 1, {}, "0 x 1"},                           // empty
+        {10, 24, 2, 1, {0x81, 1, 2}, "ends at byte 21, at pixel 0 of 2"},     // run missing its pixel bytes
+        {10, 24, 2, 1, {0x01, 1, 2, 3}, "ends at byte 22, at pixel 0 of 2"},  // raw packet missing a pixel
+        {10, 24, 300, 300, {0xFF, 1, 2, 3}, "4 bytes from byte 18 cannot hold 90000 pixels"},  // far too little data
     };
     for (const Bad& b : bads) {
         coretest::TGAParams t;
@@ -335,7 +338,7 @@ TEST(GImage, MalformedTGAIsAnError) {
         t.width = b.width;
         t.height = b.height;
         t.payload = b.payload;
-        expectDecodeError(coretest::makeTGA(t), GImage::TGA, "tga");
+        expectDecodeError(coretest::makeTGA(t), GImage::TGA, "tga", b.place);
     }
 }
 
@@ -379,15 +382,17 @@ TEST(GImage, MalformedICOIsAnError) {
     Bytes badOffset = good;
     badOffset[18] = 0xFF;  // offset far beyond the file
     badOffset[19] = 0xFF;
-    expectDecodeError(badOffset, GImage::ICO, "ico");
+    expectDecodeError(badOffset, GImage::ICO, "ico", "image 0 (");
     Bytes hugeSize = good;
     hugeSize[17] = 0x7F;  // size reaching past the end
     expectDecodeError(hugeSize, GImage::ICO, "ico");
 
     expectDecodeError(coretest::makeICO({}), GImage::ICO, "ico");
-    expectDecodeError(coretest::makeICO({{2, 2, 8, coretest::makeDIB(2, 2, 8, Bytes(4, 0), {0, 0})}}), GImage::ICO, "ico");
+    expectDecodeError(coretest::makeICO({{2, 2, 8, coretest::makeDIB(2, 2, 8, Bytes(4, 0), {0, 0})}}), GImage::ICO, "ico",
+                      "8 bits per pixel (byte 36)");
     // 24-bit needs its mask.
-    expectDecodeError(coretest::makeICO({{2, 1, 24, coretest::makeDIB(2, 1, 24, Bytes(6, 0), {})}}), GImage::ICO, "ico");
+    expectDecodeError(coretest::makeICO({{2, 1, 24, coretest::makeDIB(2, 1, 24, Bytes(6, 0), {})}}), GImage::ICO, "ico",
+                      "AND mask from byte 70");
     // A broken PNG inside.
     Bytes png = GImage(4, 4, 4).encodePNG();
     png.resize(png.size() / 2);

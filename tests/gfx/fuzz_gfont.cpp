@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         G3D::GFontRef f = G3D::GFont::fromMemory("fuzz.fnt", data, size);
         f->get2DStringBounds("Hello, world!\x01\xff", 12);
-    } catch (const std::exception&) {
+    } catch (const G3D::GFont::Error&) {
     }
     return 0;
 }

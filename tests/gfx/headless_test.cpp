@@ -177,6 +177,7 @@ TEST(FontReader, RejectsBrokenFilesWithTheirName) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
+        const char* place;  // part of the message that says where
     };
     auto set16 = [](std::vector<uint8_t>& b, size_t at, int v) {
         b[at] = uint8_t(v & 0xFF);
@@ -184,16 +185,17 @@ TEST(FontReader, RejectsBrokenFilesWithTheirName) {
     };
     const size_t atlasSizeAt = 4 + 2 * 6 + 95;
     const std::vector<Case> cases = {
-        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
-        {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
-        {"version", [&](std::vector<uint8_t>& b) { set16(b, 4, 2); }},
-        {"zero cell", [&](std::vector<uint8_t>& b) { set16(b, 6, 0); }},
-        {"baseline below cell", [&](std::vector<uint8_t>& b) { set16(b, 10, 9); }},
-        {"glyphs past 255", [&](std::vector<uint8_t>& b) { set16(b, 12, 250); }},
-        {"atlas too small", [&](std::vector<uint8_t>& b) { set16(b, atlasSizeAt, 64); }},
-        {"huge atlas", [&](std::vector<uint8_t>& b) { set16(b, atlasSizeAt, 65535); set16(b, atlasSizeAt + 2, 65535); }},
-        {"truncated atlas", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
-        {"truncated header", [](std::vector<uint8_t>& b) { b.resize(9); }},
+        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, "ends at byte 0"},
+        {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "byte 0"},
+        {"version", [&](std::vector<uint8_t>& b) { set16(b, 4, 2); }, "version 2 (byte 4)"},
+        {"zero cell", [&](std::vector<uint8_t>& b) { set16(b, 6, 0); }, "bytes 6 to 9"},
+        {"baseline below cell", [&](std::vector<uint8_t>& b) { set16(b, 10, 9); }, "byte 10"},
+        {"glyphs past 255", [&](std::vector<uint8_t>& b) { set16(b, 12, 250); }, "bytes 12 to 15"},
+        {"atlas too small", [&](std::vector<uint8_t>& b) { set16(b, atlasSizeAt, 64); }, "byte 111"},
+        {"huge atlas", [&](std::vector<uint8_t>& b) { set16(b, atlasSizeAt, 65535); set16(b, atlasSizeAt + 2, 65535); },
+         "needs 4294836225 bytes from byte 115"},
+        {"truncated atlas", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }, "from byte 115"},
+        {"truncated header", [](std::vector<uint8_t>& b) { b.resize(9); }, "ends at byte 9"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> b = good;
@@ -203,6 +205,7 @@ TEST(FontReader, RejectsBrokenFilesWithTheirName) {
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const GFont::Error& e) {
             EXPECT_NE(std::string::npos, std::string(e.what()).find("broken.fnt")) << c.what;
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.place)) << c.what << ": " << e.what();
         }
     }
     EXPECT_THROW(GFont::fromFile("no-such-font.fnt"), std::exception);

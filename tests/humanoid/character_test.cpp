@@ -16,6 +16,7 @@
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
+#include "common/logcapture.h"
 #include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
@@ -99,11 +100,13 @@ protected:
 };
 
 TEST_F(CharacterTest, JointKindFollowsTheChannels) {
+    testsupport::LogCapture log;
     TestCharacter c("kinds", fixturePath("joints.asf"), false);
-    // Read-time and build-time assertions of the file's odd bones.
-    ASSERT_EQ(asserts.failures.size(), 2u);
-    EXPECT_EQ(asserts.texts()[0], "bone->length > 0");
-    EXPECT_EQ(asserts.texts()[1], "A sliding bone has no rotational channel.");
+    // The file's odd bones are read and built without assertions; the one
+    // that mixes a slide with a rotation is logged.
+    EXPECT_TRUE(asserts.failures.empty());
+    EXPECT_EQ(log.text(),
+              "Skeleton \"JointKinds\": bone 'slideTurn' mixes a sliding channel with rotations; it gets no joint\n");
 
     struct Expected {
         const char* joint;
@@ -158,7 +161,7 @@ TEST_F(CharacterTest, JointKindFollowsTheChannels) {
     EXPECT_TRUE(c.hasPart("slideTurn"));
     EXPECT_EQ(c.joints.size(), 9);
     EXPECT_EQ(c.servos.size(), 9);
-    EXPECT_TRUE(asserts.failures.size() == 2u);
+    EXPECT_TRUE(asserts.failures.empty());
 
     // A bone of length 0 has no part; its child hangs from the nearest
     // ancestor with one, anchored at the summed offsets.

@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "fuzz_common.h"
 #include "vosk/humanoid_skeleton.h"
 
 namespace {
@@ -27,7 +26,6 @@ const vosk::MotionChannels& channels() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    humanoidfuzz::ignoreAssertions();
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         vosk::readAMCMotion(vosk::SkeletonSource::string("fuzz.amc", text), channels());

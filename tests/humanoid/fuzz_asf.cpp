@@ -4,11 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "fuzz_common.h"
 #include "vosk/humanoid_skeleton.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    humanoidfuzz::ignoreAssertions();
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (int allowSlide = 0; allowSlide < 2; ++allowSlide) {
         try {

@@ -164,21 +164,6 @@ TEST_F(ReaderTest, CommentsHashAndBlockKeptSlashSlashIsNoComment) {
     EXPECT_TRUE(asserts.failures.empty());
 }
 
-TEST_F(ReaderTest, ASFSpecAssertionsReportAndReadingGoesOn) {
-    const std::string base = fixtureText("small.asf");
-    // A translation in a bone's dof, an unknown bone key, a zero length.
-    const SkeletonDescription d = asf(replaced(
-        replaced(replaced(base, "dof rx\n", "dof tx\n"), "id 3", "id 3\n     colour name rhipjoint"),
-        "length 3\n", "length 0\n"));
-    ASSERT_EQ(asserts.failures.size(), 3u);
-    EXPECT_EQ(asserts.failures[0].message, "Unknown symbol: 'colour'");
-    EXPECT_EQ(asserts.failures[1].expression, "bone->length > 0");
-    EXPECT_EQ(asserts.failures[2].expression, "t.string()[0] == 'r'");
-    EXPECT_EQ(asserts.failures[2].message, "Humanoid only support rotations joints");
-    // After the ignored assertion the translation is read as that axis.
-    EXPECT_EQ(bone(d, "lowerback").order.size(), 1);
-}
-
 TEST_F(ReaderTest, ASFSlidingChannelOnlyWhenAllowed) {
     const std::string base = fixtureText("small.asf");
     const std::string sliding = replaced(base, "dof rx\n     limits (-45 45)", "dof l\n     limits (-0.5 0.25)");
@@ -198,11 +183,23 @@ TEST_F(ReaderTest, ASFSlidingChannelOnlyWhenAllowed) {
     // The root order takes L as the slide.
     EXPECT_EQ(asf(replaced(base, "TX TY TZ RX RY RZ", "TX L"), true).rootOrder.last(), CHANNEL_SLIDE);
     EXPECT_TRUE(asserts.failures.empty());
-    // Without the slide "l" ends the dof list: it is an unknown key, and the
-    // limits then find no free axis.
-    EXPECT_THROW(asf(sliding, false), SkeletonFileError);
-    ASSERT_EQ(asserts.failures.size(), 1u);
-    EXPECT_EQ(asserts.failures[0].message, "Unknown symbol: 'l'");
+    // Without the slide "l" ends the dof list and is an unknown key.
+    try {
+        asf(sliding, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const SkeletonFileError& e) {
+        EXPECT_EQ(e.reason(), "bone 'lowerback': unknown key 'l'");
+        EXPECT_EQ(e.line(), 48);
+    }
+}
+
+TEST_F(ReaderTest, ASFBoneLengthOfZeroOrLessIsKeptForTheBodyBuilders) {
+    const std::string base = fixtureText("small.asf");
+    for (const double length : {0.0, -3.0}) {
+        const SkeletonDescription d = asf(replaced(base, "length 3\n", "length " + std::to_string(length) + "\n"));
+        EXPECT_FLOAT_EQ(bone(d, "lowerback").length, static_cast<float>(length / 15));
+    }
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(ReaderTest, MalformedASFIsRefusedWithFileAndLine) {
@@ -224,6 +221,17 @@ TEST_F(ReaderTest, MalformedASFIsRefusedWithFileAndLine) {
         {"long limits", replaced(base, "limits (-45 45)", "limits (-45 45) (1 2)"), "more \"limits\" pairs", 49},
         {"limits before dof", replaced(base, "dof rx\n     limits (-45 45)", "limits (-45 45)\n     dof rx"),
          "more \"limits\" pairs", 0},
+        {"block out of order", replaced(base, ":units", ":unites"), "expected the block \":units\", found \":unites\"",
+         0},
+        {"unknown bone key", replaced(base, "     name lowerback", "     colour name lowerback"),
+         "unknown key 'colour'", 44},
+        {"infinite length", replaced(base, "length 3\n", "length 1e999\n"),
+         "bone 'lowerback': its length must be a finite number", 46},
+        {"translation channel", replaced(base, "dof rx\n", "dof tx\n"),
+         "bone 'lowerback': the channel \"tx\" is a translation", 48},
+        {"control byte as a name", replaced(base, "lhipjoint lfemur", "lhipjoint \x1b"), "unknown bone '\\x1B'", 54},
+        {"number as a parent", replaced(base, "lhipjoint lfemur", "lhipjoint lfemur\n    7 lfemur"),
+         "a number '7' where a bone name was expected", 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,9 +328,6 @@ TEST_F(ReaderTest, BVHChannelWordsMapToCodes) {
         for (size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(spine.order[static_cast<int>(i)], c.codes[i]);
     }
     EXPECT_TRUE(asserts.failures.empty());
-    bvh(replaced(base, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation"));
-    ASSERT_EQ(asserts.failures.size(), 1u);
-    EXPECT_EQ(asserts.failures[0].message, "Unknown symbol: 'Wrotation'");
 }
 
 TEST_F(ReaderTest, MalformedBVHIsRefused) {
@@ -337,6 +342,8 @@ TEST_F(ReaderTest, MalformedBVHIsRefused) {
         {"missing closing braces", cutBefore(hierarchy, "  }\n}\n"), "closing '}'"},
         {"truncated channel list", cutBefore(base, "Xrotation Yrotation\n    End"), "inside a CHANNELS list"},
         {"no joint name", "HIERARCHY ROOT", "joint name"},
+        {"unknown channel", replaced(base, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation"),
+         "unknown channel 'Wrotation'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -420,6 +427,8 @@ TEST_F(ReaderTest, MalformedAMCIsRefused) {
         {"unknown bone", replaced(base, "lowerback 0", "upperback 0"), "unknown bone 'upperback'", 7},
         {"more values than channels", replaced(base, "lfemur 90 0", "lfemur 90 0 5"), "more values", 6},
         {"no header", "1\nroot 0 0 0 0 0 0\n", "before the block", 0},
+        {"wrong header", replaced(base, ":FULLY-SPECIFIED", ":PARTLY-SPECIFIED"),
+         "expected the block \":FULLY\", found \":PARTLY\"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,6 +480,8 @@ TEST_F(ReaderTest, MalformedBVHMotionIsRefused) {
         {"zero frame time", replaced(base, "Frame Time: 0.25", "Frame Time: 0"), "Frame Time"},
         {"negative frame time", replaced(base, "Frame Time: 0.25", "Frame Time: -1"), "Frame Time"},
         {"huge frame count", replaced(base, "Frames: 3", "Frames: 1e12"), "frames"},
+        // Each frame keeps every bone, so frames times bones is bounded too.
+        {"frames times bones", replaced(base, "Frames: 3", "Frames: 999999"), "bone rotations"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -488,6 +499,11 @@ TEST_F(ReaderTest, MalformedBVHMotionIsRefused) {
     MotionChannels gaps = channels;
     gaps.byId.remove(3);
     EXPECT_THROW(readBVHMotion(SkeletonSource::string("m.bvh", base), gaps), SkeletonFileError);
+    // A sliding channel (from the game's skeleton files) has no motion value.
+    MotionChannels sliding = channels;
+    sliding.root.order[0] = CHANNEL_SLIDE;
+    EXPECT_THROW(readBVHMotion(SkeletonSource::string("m.bvh", base), sliding), SkeletonFileError);
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(ReaderTest, GameSkeletonFileHasTheControlledJoints) {

@@ -145,6 +145,9 @@ TEST(BspLoader, EntityTextIsParsedByFixedOffsets) {
          [](const Map& m) { EXPECT_TRUE(near3(m.entityArray[0].origin, Vector3(1.92f, 0.48f, 0.96f))); }},
         {"decimals keep their integer parts", "{\n\"classname\" \"thing\"\n\"origin\" \"64.9 -32.7 16.2\"\n}\n",
          [](const Map& m) { EXPECT_TRUE(near3(m.entityArray[0].origin, Vector3(1.92f, 0.48f, 0.96f))); }},
+        {"the most negative integer turns without overflow",
+         "{\n\"classname\" \"thing\"\n\"origin\" \"0 -2147483648 0\"\n}\n",
+         [](const Map& m) { EXPECT_FLOAT_EQ(m.entityArray[0].origin.z, 2147483648.0f * 0.03f); }},
         {"no origin is infinite", "{\n\"classname\" \"thing\"\n}\n",
          [inf](const Map& m) { EXPECT_EQ(m.entityArray[0].origin.x, inf); }},
         {"the later start wins",
@@ -291,6 +294,45 @@ TEST(BspLoader, VisibilityRowsAnswerClusterQueries) {
     EXPECT_FALSE(map.isClusterVisible(0, 10));
 }
 
+TEST(BspLoader, AVisibilityTableOfNoClustersLoadsWithoutVisibility) {
+    levelgen::BspFile file = levelgen::buildLevel(smallLevel());
+    file.visClusters = 0;
+    file.visBytesPerRow = 5;
+    file.visRows.assign(8, 0xFF);
+    AssertionRecorder asserts;
+    LogCapture log;
+    Map map;
+    ASSERT_TRUE(loadBytes(map, file.serialize())) << log.text();
+    EXPECT_EQ(map.visData.clustersCount, 0);
+    EXPECT_TRUE(map.visData.bitsets.empty());
+    EXPECT_TRUE(map.isClusterVisible(0, 3));
+    EXPECT_EQ(log.text().find("Level"), std::string::npos) << log.text();
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+TEST(BspLoader, OddEntityValuesKeepTheirDefaultsAndAreLoggedOnce) {
+    levelgen::BspFile file = levelgen::buildLevel(smallLevel());
+    file.entities =
+        "{\n\"classname\" \"a\"\n\"origin\" \"\x01\"\n\"spawnflags\" \"4\"\n}\n"
+        "{\n\"classname\" \"info_player_deathmatch\"\n\"origin\" \"12 40\"\n\"spawnflags\"\n}\n";
+    AssertionRecorder asserts;
+    LogCapture log;
+    Map map;
+    ASSERT_TRUE(loadBytes(map, file.serialize())) << log.text();
+    ASSERT_EQ(map.entityArray.size(), 2);
+    EXPECT_FALSE(map.entityArray[0].origin.isFinite());
+    EXPECT_EQ(map.entityArray[0].spawnflags, 4) << "the block's other values are read";
+    EXPECT_FALSE(map.entityArray[1].origin.isFinite());
+    EXPECT_EQ(map.entityArray[1].spawnflags, 0);
+    EXPECT_EQ(map.startPosition, Vector3::zero());
+    // The fixture's textures are missing: those lines follow.
+    EXPECT_EQ(log.text().find("Level \"fixture.bsp\": entity 0, line \"\"origin\" \"\\x01\"\": the origin has fewer "
+                              "than three numbers; 3 entity values kept their default\nTexture missing: "),
+              0u)
+        << log.text();
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
 TEST(BspLoader, FindLeafWalksTheTree) {
     Map map;
     ASSERT_TRUE(map.load("test_maps/", "soccer.bsp"));
@@ -408,10 +450,9 @@ TEST(BspLoader, DamagedFilesAreRefusedWithOneLogLine) {
              f.visRows.assign(20, 0xFF);
          },
          nullptr, "cannot hold 20 clusters"},
-        {"entity line too short for its value", [](BspFile& f) { f.entities = "{\n\"classname\"\n}\n"; }, nullptr,
-         "entity 0: the line with classname"},
-        {"origin with one number", [](BspFile& f) { f.entities = "{\n\"classname\" \"a\"\n\"origin\" \"12\"\n}\n"; },
-         nullptr, "fewer than three numbers"},
+        {"world model bounds not finite",
+         [](BspFile& f) { f.models[0].maxs[1] = std::numeric_limits<float>::quiet_NaN(); }, nullptr,
+         "model 0: its bounds are not finite numbers"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -579,6 +620,9 @@ TEST(BspLoader, Version30WithUnreadableDataIsRefused) {
          "leaf 1: visibility offset 2"},
         {"visibility run past the end", [](V30Builder& b) { b.lumps[4] = {0x03, 0x00}; },
          "runs past the end"},
+        {"visibility table too large for memory",
+         [](V30Builder& b) { b.lumps[10].resize(b.lumps[10].size() + 44 * 17000, 0); },
+         "visibility table of 17002 leaves would take 36146252 bytes"},
         {"polygon face needing mesh vertices", [](V30Builder& b) {
              putInt(b.lumps[7], 8, 1);
              putInt(b.lumps[7], 24, 3);

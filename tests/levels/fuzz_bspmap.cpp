@@ -3,16 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "G3D/Log.h"
-#include "G3D/debugAssert.h"
 #include "vosk/q3map/bspmap.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    G3D::Log::setCommonFile("/dev/null");
-    // The loader's bound assertions (model extents) report and go on.
-    G3D::setAssertionHook([](const char*, const std::string&, const char*, int) { return true; });
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BSPMAP::Map map;

@@ -8,7 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        G3D::setAssertionHook([](const char*, const std::string&, const char*, int) { return true; });
         G3D::setDebugPrintHook([](const std::string&) {});
         return true;
     }();

@@ -142,8 +142,9 @@ TEST(Load3DS, MaterialNamesAndDefaults) {
     EXPECT_FALSE(load.materialArray[1].twoSided);
 }
 
-TEST(Load3DS, WrongColourOrPercentKindIsAnAssertion) {
+TEST(Load3DS, WrongColourOrPercentKindIsLoggedAndGivesTheDefault) {
     modeltest::AssertionRecorder asserts;
+    modeltest::LogCapture log;
     ChunkWriter w;
     w.begin(0x4D4D).begin(0xAFFF);
     w.begin(0xA020).begin(0x0030).u16(5).end().end();
@@ -151,8 +152,11 @@ TEST(Load3DS, WrongColourOrPercentKindIsAnAssertion) {
     w.end().end();
     Load3DS load;
     ASSERT_TRUE(read(load, w)) << load.errorMessage();
-    EXPECT_TRUE(asserts.sawMessage("Expected a color chunk, found: 48"));
-    EXPECT_TRUE(asserts.sawMessage("Expected a percent chunk, found: 17"));
+    EXPECT_TRUE(asserts.failures.empty());
+    EXPECT_EQ(log.text(),
+              "3DS file \"test.3ds\": expected a colour chunk at byte 18, found chunk 0x30; white is used\n"
+              "3DS file \"test.3ds\": expected a percent chunk at byte 32, found chunk 0x11; 0 is used\n");
+    EXPECT_EQ(load.materialArray[0].diffuse, Color3(1, 1, 1));
     EXPECT_EQ(load.materialArray[0].shininess, 0.0f);
 }
 
@@ -211,6 +215,31 @@ TEST(Load3DS, DummyNodesAndUnnamedObjectsKeepTheIdentity) {
     EXPECT_FLOAT_EQ(k[0][3], -1);
 }
 
+TEST(Load3DS, ATrackOfSeveralKeysIsLoggedAndItsLastKeyWins) {
+    modeltest::AssertionRecorder asserts;
+    modeltest::LogCapture log;
+    ChunkWriter w;
+    w.begin(0x4D4D);
+    meshObject(w, "K", {Vector3(0, 0, 0)}, {});
+    w.begin(0xB000).begin(0xB002);
+    nodeHeader(w, "K", 0);
+    w.begin(0xB020);
+    trackHeader(w, 2);
+    key(w);
+    w.vec(7, 7, 7);
+    key(w);
+    w.vec(1, 0, 0).end();
+    w.end().end().end();
+    Load3DS load;
+    ASSERT_TRUE(read(load, w)) << load.errorMessage();
+    EXPECT_TRUE(asserts.failures.empty());
+    EXPECT_FLOAT_EQ(load.objectArray[0].keyframe[0][3], -1);
+    EXPECT_NE(log.text().find("3DS file \"test.3ds\": a track before byte "), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find(" has 2 keys; only one frame of animation is read, the last key is used\n"),
+              std::string::npos)
+        << log.text();
+}
+
 TEST(Load3DS, RotationTrackIsAnAxisAngle) {
     modeltest::TraceRecorder traces;
     ChunkWriter w;
@@ -255,18 +284,21 @@ TEST(Load3DS, UnsupportedVersionsAreReportedAndReadingGoesOn) {
     w.end();
     Load3DS load;
     EXPECT_TRUE(read(load, w)) << load.errorMessage();
-    EXPECT_TRUE(asserts.sawMessage("Unsupported 3DS file version"));
-    EXPECT_EQ(log.text(), "Unsupported 3DS mesh version (2)\n");
+    EXPECT_TRUE(asserts.failures.empty());
+    EXPECT_EQ(log.text(),
+              "3DS file \"test.3ds\": unsupported file version 2 (chunk at byte 6); reading on\n"
+              "Unsupported 3DS mesh version (2)\n");
     EXPECT_EQ(load.objectArray.size(), 1);
 }
 
-TEST(Load3DS, NotA3DSFileIsAnAssertionAndAFailure) {
+TEST(Load3DS, NotA3DSFileIsAFailureNamingTheFile) {
     modeltest::AssertionRecorder asserts;
     ChunkWriter w;
     w.begin(0x4D4E).end();
     Load3DS load;
     EXPECT_FALSE(read(load, w));
-    EXPECT_TRUE(asserts.sawMessage("Not a 3DS file!"));
+    EXPECT_TRUE(asserts.failures.empty());
+    EXPECT_EQ(load.errorMessage(), "test.3ds: not a 3DS file (first chunk 0x4d4e)");
 }
 
 TEST(Load3DS, MalformedFilesEndTheReadWithAnError) {
@@ -338,12 +370,13 @@ TEST(Load3DS, MalformedFilesEndTheReadWithAnError) {
         cases.push_back({"track with more keys than bytes", w});
     }
 
-    modeltest::AssertionRecorder asserts;  // the key-count assertion is expected
+    modeltest::AssertionRecorder asserts;
     for (const Case& c : cases) {
         Load3DS load;
         EXPECT_FALSE(read(load, c.file)) << c.what;
         EXPECT_NE(load.errorMessage(), "") << c.what;
     }
+    EXPECT_TRUE(asserts.failures.empty());
     // A truncated copy of a good file fails at every cut.
     const ChunkWriter good = sampleFile();
     for (size_t n = 0; n < good.size(); ++n) {

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "G3D/TextInput.h"
-#include "G3D/debugAssert.h"
 #include "pcacontroller.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    G3D::setAssertionHook([](const char*, const std::string&, const char*, int) { return true; });
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         std::unique_ptr<G3D::TextInput> in(PCAController::openString(text));

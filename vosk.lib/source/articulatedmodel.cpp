@@ -200,14 +200,17 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
                             }
                         }
                         if (!loaded) {
-                            Log::common()->printf("Could not load texture '%s'\n", textureName.c_str());
+                            // The folder is ours; the name after it comes from the file.
+                            Log::common()->printf(
+                                "Could not load texture '%s'\n",
+                                messageText(textureName, folder.size() + MESSAGE_TEXT_LIMIT).c_str());
                         }
                     }
                     triList.material.diffuse.constant = material.diffuse;
                     triList.twoSided = material.twoSided;
                 } else {
                     Log::common()->printf("Referenced unknown material '%s'\n",
-                                          group.materialName.c_str());
+                                          messageText(group.materialName).c_str());
                 }
                 triList.computeBounds(part);
             }

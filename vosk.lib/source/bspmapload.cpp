@@ -16,6 +16,7 @@
 #include "G3D/TextureFormat.h"
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
+#include "G3D/stringutils.h"
 #include "vosk/q3map/bspmap.h"
 
 using namespace G3D;
@@ -45,6 +46,11 @@ const int32 SOLID_CONTENTS = 0x2010003;
 // Bounds on what a file may make the loader allocate.
 const long long MAX_PATCH_PIECES = 1 << 16;
 const int MAX_CLUSTERS_30 = 100000;
+// Largest version-30 visibility table (rows of one bit per cluster, one row
+// per cluster) a level may unpack to: four times that of the format's largest
+// levels (8192 leaves, 8 MB). A few bytes of run-length data can describe any
+// table, so the leaf count alone does not bound it.
+const long long MAX_VISIBILITY_BYTES_30 = 32LL << 20;
 
 // Lump numbers.
 enum Lump46 {
@@ -116,8 +122,8 @@ bool rangeInside(long long first, long long count, long long size) {
 // Reads one file image; friend of Map so it can fill it.
 class MapLoader {
 public:
-    MapLoader(Map& map, const uint8* data, size_t size, const std::string& directory)
-        : m_map(map), m_data(data), m_size(size), m_directory(directory) {}
+    MapLoader(Map& map, const uint8* data, size_t size, const std::string& directory, const std::string& sourceName)
+        : m_map(map), m_data(data), m_size(size), m_directory(directory), m_sourceName(sourceName) {}
 
     // Returns 0 on success, 1 for a version mismatch (no log line); throws
     // Malformed for a damaged file.
@@ -169,12 +175,15 @@ private:
     void validate() const;
     void buildFaceSets();
     void loadTextures();
+    // Texture i's directory and name for the log, the name escaped.
+    std::string loggedName(size_t i) const { return m_directory + messageText(m_textureNames[i]); }
     void makeLightmaps();
 
     Map& m_map;
     const uint8* m_data;
     size_t m_size;
     std::string m_directory;
+    std::string m_sourceName;
     std::vector<LumpRange> m_lumps;
     int m_version = 0;
 
@@ -271,6 +280,10 @@ void MapLoader::parseEntities(const std::string& text) {
     m_map.startPosition = Vector3::zero();
     if (text.empty()) return;
 
+    // A value that does not parse keeps its default; the first one is
+    // logged, with how many there were.
+    std::string firstOdd;
+    int oddCount = 0;
     const std::vector<std::string> blocks = splitPieces(text, '}');
     for (size_t i = 0; i < blocks.size(); ++i) {
         MapEntity entity;
@@ -278,11 +291,18 @@ void MapLoader::parseEntities(const std::string& text) {
         const std::vector<std::string> lines = splitPieces(blocks[i], '\n');
         for (size_t li = 0; li < lines.size(); ++li) {
             const std::string& line = lines[li];
-            // The value of each key starts at a fixed distance from the key.
-            auto valueStart = [&](size_t keyAt, size_t distance, const char* key) {
+            auto odd = [&](const char* why) {
+                if (oddCount++ == 0) {
+                    firstOdd = format("entity %d, line \"%s\": %s", static_cast<int>(i), messageText(line).c_str(), why);
+                }
+            };
+            // The value of each key starts at a fixed distance from the key;
+            // npos when the line ends before it.
+            auto valueStart = [&](size_t keyAt, size_t distance) {
                 const size_t start = keyAt + distance;
                 if (start > line.size()) {
-                    throw malformed("entity %d: the line with %s ends before its value", static_cast<int>(i), key);
+                    odd("the line ends before its value");
+                    return std::string::npos;
                 }
                 return start;
             };
@@ -295,35 +315,44 @@ void MapLoader::parseEntities(const std::string& text) {
                 while (end < line.size() && line[end] != '"' && line[end] != '\t') ++end;
                 return line.substr(start, end - start);
             };
-            size_t at;
+            size_t at, p;
             if ((at = line.find("\"classname\"")) != std::string::npos) {
-                className = token(valueStart(at, 13, "classname"), true);
+                if ((p = valueStart(at, 13)) == std::string::npos) continue;
+                className = token(p, true);
                 char index[24];
                 std::snprintf(index, sizeof(index), " %d", static_cast<int>(i));
                 entity.name = className + index;
             } else if ((at = line.find("\"origin\"")) != std::string::npos) {
-                size_t p = valueStart(at, 10, "origin");
+                if ((p = valueStart(at, 10)) == std::string::npos) continue;
                 int v[3];
-                for (int k = 0; k < 3; ++k) {
+                bool complete = true;
+                for (int k = 0; k < 3 && complete; ++k) {
                     if (k > 0) {
                         p = line.find(' ', p);
-                        if (p == std::string::npos) {
-                            throw malformed("entity %d: its origin has fewer than three numbers", static_cast<int>(i));
-                        }
+                        complete = p != std::string::npos;
                         ++p;
                     }
-                    v[k] = toInt(line.c_str() + p);
+                    if (complete) v[k] = toInt(line.c_str() + p);
                 }
-                entity.origin = Vector3(v[0] * MAP_SCALE, v[2] * MAP_SCALE, -v[1] * MAP_SCALE);
+                if (!complete) {
+                    odd("the origin has fewer than three numbers");
+                    continue;
+                }
+                entity.origin =
+                    convertPosition(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
             } else if ((at = line.find("\"spawnflags\"")) != std::string::npos) {
-                entity.spawnflags = toInt(token(valueStart(at, 13, "spawnflags"), true).c_str());
+                if ((p = valueStart(at, 13)) == std::string::npos) continue;
+                entity.spawnflags = toInt(token(p, true).c_str());
             } else if ((at = line.find("\"targetname\"")) != std::string::npos) {
-                entity.targetname = token(valueStart(at, 14, "targetname"), false);
+                if ((p = valueStart(at, 14)) == std::string::npos) continue;
+                entity.targetname = token(p, false);
             } else if ((at = line.find("\"model\"")) != std::string::npos) {
-                const int n = toInt(line.c_str() + valueStart(at, 10, "model"));
+                if ((p = valueStart(at, 10)) == std::string::npos) continue;
+                const int n = toInt(line.c_str() + p);
                 entity.model = n == std::numeric_limits<int>::min() ? n : n - 1;
             } else if ((at = line.find("\"target\"")) != std::string::npos) {
-                entity.target = token(valueStart(at, 10, "target"), false);
+                if ((p = valueStart(at, 10)) == std::string::npos) continue;
+                entity.target = token(p, false);
             } else if (line != "{" && line != "\n{" && line != "\n") {
                 entity.otherText += line + "\n";
             }
@@ -333,6 +362,10 @@ void MapLoader::parseEntities(const std::string& text) {
             m_map.startPosition = entity.origin.isFinite() ? entity.origin : Vector3::zero();
         }
         m_map.entityArray.append(entity);
+    }
+    if (oddCount > 0) {
+        Log::common()->printf("Level \"%s\": %s; %d entity value%s kept %s default\n", m_sourceName.c_str(),
+                              firstOdd.c_str(), oddCount, oddCount == 1 ? "" : "s", oddCount == 1 ? "its" : "their");
     }
 }
 
@@ -495,6 +528,9 @@ void MapLoader::readModels(int lump, bool withArray) {
         const long long at = recordAt(lump, MODEL_BYTES, i);
         const Vector3 a = convertPosition(floatAt(at), floatAt(at + 4), floatAt(at + 8));
         const Vector3 b = convertPosition(floatAt(at + 12), floatAt(at + 16), floatAt(at + 20));
+        if (!a.isFinite() || !b.isFinite()) {
+            throw malformed("model %lld: its bounds are not finite numbers", i);
+        }
         Model m;
         m.min = b.min(a);
         m.max = b.max(a);
@@ -505,16 +541,9 @@ void MapLoader::readModels(int lump, bool withArray) {
         return m;
     };
     m_map.staticModel = readModel(0);
-    debugAssert(m_map.staticModel.max.y > m_map.staticModel.min.y);
-    debugAssert(m_map.staticModel.max.z > m_map.staticModel.min.z);
     m_map.models.clear();
     if (!withArray || n < 2) return;
-    for (long long i = 1; i < n; ++i) {
-        const Model curr = readModel(i);
-        debugAssert(curr.max.y > curr.min.y);
-        debugAssert(curr.max.z > curr.min.z);
-        m_map.models.append(curr);
-    }
+    for (long long i = 1; i < n; ++i) m_map.models.append(readModel(i));
 }
 
 void MapLoader::readLightGrid(int lump) {
@@ -537,6 +566,8 @@ void MapLoader::readVisibility46(int lump) {
     const long long clusters = int32At(r.offset);
     const long long bytesPerCluster = int32At(r.offset + 4);
     const long long size = clusters * bytesPerCluster;
+    // A table of no clusters: the level loads without visibility data.
+    if (clusters == 0) return;
     if (clusters < 0 || bytesPerCluster < 0 || size < 1) {
         throw malformed("the visibility table of %lld clusters by %lld bytes is empty or negative", clusters,
                         bytesPerCluster);
@@ -558,11 +589,18 @@ void MapLoader::readVisibility30(int visLump, int leafLump) {
     const LumpRange& r = m_lumps[visLump];
     if (r.length == 0) return;
     const long long clusters = recordCount(leafLump, LEAF30_BYTES);
-    if (clusters <= 0 || clusters >= MAX_CLUSTERS_30) {
-        throw malformed("a visibility lump with %lld leaves (expected 1 to %d)", clusters, MAX_CLUSTERS_30 - 1);
+    // No leaves, no clusters: the level loads without visibility data.
+    if (clusters == 0) return;
+    if (clusters >= MAX_CLUSTERS_30) {
+        throw malformed("a visibility lump with %lld leaves (expected at most %d)", clusters, MAX_CLUSTERS_30 - 1);
+    }
+    const long long bytesPerCluster = (clusters + 7) / 8;
+    if (clusters * bytesPerCluster > MAX_VISIBILITY_BYTES_30) {
+        throw malformed("the visibility table of %lld leaves would take %lld bytes, more than %lld", clusters,
+                        clusters * bytesPerCluster, MAX_VISIBILITY_BYTES_30);
     }
     vis.clustersCount = static_cast<int>(clusters);
-    vis.bytesPerCluster = static_cast<int>((clusters + 7) / 8);
+    vis.bytesPerCluster = static_cast<int>(bytesPerCluster);
     vis.bitsets.assign(static_cast<size_t>(clusters) * vis.bytesPerCluster, 0);
     const uint8* data = m_data + r.offset;
     for (long long i = 0; i < clusters; ++i) {
@@ -761,14 +799,14 @@ void MapLoader::loadTextures() {
         } else if (fileExists(base + ".tga")) {
             path = base + ".tga";
         } else {
-            Log::common()->printf("Texture missing: \"%s\"\n", base.c_str());
+            Log::common()->printf("Texture missing: \"%s\"\n", loggedName(i).c_str());
             continue;
         }
         try {
             m_map.textures[static_cast<int>(i)] = Texture::fromFile(path, TextureFormat::AUTO, Texture::TILE,
                                                                     Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
         } catch (const std::exception&) {
-            Log::common()->printf("Error loading: \"%s\"\n", base.c_str());
+            Log::common()->printf("Error loading: \"%s\"\n", loggedName(i).c_str());
         }
     }
 }
@@ -810,7 +848,7 @@ bool Map::loadFromMemory(const uint8* data, size_t size, const std::string& dire
         m_loadError = "Level \"" + sourceName + "\" refused: the file is larger than 2 GB";
         return false;
     }
-    MapLoader loader(*this, data, size, directory);
+    MapLoader loader(*this, data, size, directory, sourceName);
     try {
         if (loader.run() != 0) {
             clearAll();

@@ -8,6 +8,7 @@
 #include "G3D/TextInput.h"
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
+#include "G3D/stringutils.h"
 
 using namespace G3D;
 
@@ -83,6 +84,8 @@ private:
 public:
     TextInput& ti;
     std::string file;
+    // The line of the last block name or value whose place nextLine recorded.
+    int m_lastLine = 0;
 
     [[noreturn]] void fail(int line, const std::string& reason) const {
         throw SkeletonFileError(file, line, reason);
@@ -99,8 +102,20 @@ public:
             }
             if (t.type() == Token::SYMBOL && t.string() == ":") break;
         }
+        nextLine();
         return ti.readSymbol();
     }
+
+    // A block search that must find the block ":expected".
+    void expectBlock(const std::string& expected) {
+        const std::string found = readBlockName(expected);
+        if (found != expected) {
+            fail(m_lastLine, "expected the block \":" + expected + "\", found \":" + messageText(found) + "\"");
+        }
+    }
+
+    // The line of the next token (where a value about to be read starts).
+    int nextLine() { return m_lastLine = ti.peek().line(); }
 
     Vector3 readVector3() {
         const double x = ti.readNumber();
@@ -117,16 +132,13 @@ public:
     ASFReader(const SkeletonSource& source, bool allowSlide) : Reader(source), m_allowSlide(allowSlide) {}
 
     SkeletonDescription read() {
-        std::string blockName = readBlockName("version");
-        debugAssert(blockName == "version");
+        expectBlock("version");
         ti.readNumber();
 
-        blockName = readBlockName("name");
-        debugAssert(blockName == "name");
+        expectBlock("name");
         desc.name = ti.readSymbol();
 
-        blockName = readBlockName("units");
-        debugAssert(blockName == "units");
+        expectBlock("units");
         ti.readSymbol("mass");
         ti.readNumber();
         ti.readSymbol("length");
@@ -135,15 +147,12 @@ public:
         // Any unit word but "deg" leaves the numbers as radians.
         const double angleFactor = (ti.readSymbol() == "deg") ? toRadians(1.0) : 1.0;
 
-        blockName = readBlockName("documentation");
-        debugAssert(blockName == "documentation");
+        expectBlock("documentation");
 
-        blockName = readBlockName("root");
-        debugAssert(blockName == "root");
+        expectBlock("root");
         readRoot(angleFactor);
 
-        blockName = readBlockName("bonedata");
-        debugAssert(blockName == "bonedata");
+        expectBlock("bonedata");
         while (ti.peek().type() == Token::SYMBOL && ti.peek().string() == "begin") {
             desc.bones.append(readBone(angleFactor));
         }
@@ -213,11 +222,10 @@ private:
                 bone->order.append(CHANNEL_SLIDE);
                 continue;
             }
-            if (m_allowSlide) {
-                debugAssertM(t.string()[0] == 'r' || t.string()[0] == 'l',
-                             "ASF only has rotation (r) and sliding (l) joints");
-            } else {
-                debugAssertM(t.string()[0] == 'r', "Humanoid only support rotations joints");
+            if (s[0] != 'r') {
+                fail(t.line(), "bone '" + messageText(bone->name) + "': the channel \"" + messageText(s) +
+                                   "\" is a translation; bones have only rotation (r)" +
+                                   (m_allowSlide ? " and sliding (l) channels" : " channels"));
             }
             const int axis = s[1] - 'x';
             bone->limit.free[axis] = 1;
@@ -243,7 +251,7 @@ private:
             } else {
                 while (axisIndex < 3 && bone->limit.free[axisIndex] == 0) ++axisIndex;
                 if (axisIndex >= 3) {
-                    fail(t.line(), "bone '" + bone->name + "' has more \"limits\" pairs than free axes");
+                    fail(t.line(), "bone '" + messageText(bone->name) + "' has more \"limits\" pairs than free axes");
                 }
                 bone->limit.lo[axisIndex] = static_cast<float>(low * angleFactor);
                 bone->limit.hi[axisIndex] = static_cast<float>(high * angleFactor);
@@ -257,6 +265,7 @@ private:
         ti.readSymbol("begin");
         SkeletonBone result;
         SkeletonBone* bone = &result;
+        int keyLine = nextLine();
         std::string key = ti.readSymbol();
         while (key != "end") {
             if (key == "id") {
@@ -266,8 +275,13 @@ private:
             } else if (key == "direction") {
                 bone->direction = readVector3().direction();
             } else if (key == "length") {
+                const int line = nextLine();
                 bone->length = static_cast<float>(ti.readNumber() / SkeletonFiles::LENGTH_DIVISOR);
-                debugAssert(bone->length > 0);
+                // A length of 0 or less is kept: the body builders give such a
+                // bone no part of its own.
+                if (!std::isfinite(bone->length)) {
+                    fail(line, "bone '" + messageText(bone->name) + "': its length must be a finite number");
+                }
             } else if (key == "axis") {
                 const Vector3 a = readVector3() * static_cast<float>(angleFactor);
                 bone->rotation = Matrix3::fromEulerAnglesZYX(a.z, a.y, a.x);
@@ -277,8 +291,9 @@ private:
             } else if (key == "limits") {
                 readLimits(bone, angleFactor);
             } else {
-                debugAssertM(false, "Unknown symbol: '" + key + "'");
+                fail(keyLine, "bone '" + messageText(bone->name) + "': unknown key '" + messageText(key) + "'");
             }
+            keyLine = nextLine();
             key = ti.readSymbol();
         }
         return result;
@@ -292,8 +307,7 @@ private:
     Table<std::string, HierarchyLine> m_hierarchy;
 
     void readHierarchy() {
-        const std::string blockName = readBlockName("hierarchy");
-        debugAssert(blockName == "hierarchy");
+        expectBlock("hierarchy");
         ti.readSymbol("begin");
         Token t = peekHierarchyLine();
         while (t.string() != "end") {
@@ -313,13 +327,16 @@ private:
         if (t.type() == Token::END) {
             fail(t.line(), "the text ends inside the hierarchy (no \"end\")");
         }
-        debugAssert(t.type() == Token::SYMBOL);
+        if (t.type() != Token::SYMBOL) {
+            fail(t.line(), "the hierarchy has a " + std::string(Token::typeName(t.type())) + " '" +
+                               messageText(t.string()) + "' where a bone name was expected");
+        }
         return t;
     }
 
     int boneNamed(const std::string& name, int line) const {
         const int index = desc.findBone(name);
-        if (index < 0) fail(line, "the hierarchy names an unknown bone '" + name + "'");
+        if (index < 0) fail(line, "the hierarchy names an unknown bone '" + messageText(name) + "'");
         return index;
     }
 
@@ -375,7 +392,7 @@ public:
             int line = 0;
             entryLine.get(top.node, line);
             if (state[child] == ON_PATH) {
-                reader.fail(line, "the hierarchy is cyclic: bone '" + d.bones[child].name + "' is its own ancestor");
+                reader.fail(line, "the hierarchy is cyclic: bone '" + messageText(d.bones[child].name) + "' is its own ancestor");
             }
             if (state[child] == DONE) {
                 // Listed under two parents: placed once, by the first.
@@ -467,7 +484,7 @@ private:
             } else if (s == "Zrotation") {
                 order.append(CHANNEL_ROTATE_Z);
             } else {
-                debugAssertM(false, "Unknown symbol: '" + t.string() + "'");
+                fail(t.line(), "unknown channel '" + messageText(s) + "'");
             }
         }
     }
@@ -480,7 +497,7 @@ private:
             readJoint(parent, counter, false, depth);
             t = ti.read();
         }
-        if (t.type() == Token::END) fail(t.line(), "the text ends before the closing '}' of '" + desc.bones[parent].name + "'");
+        if (t.type() == Token::END) fail(t.line(), "the text ends before the closing '}' of '" + messageText(desc.bones[parent].name) + "'");
     }
 
     void readJoint(int parent, int& counter, bool first, int depth) {
@@ -551,8 +568,7 @@ public:
     MotionData readAMC() {
         MotionData motion;
         motion.frameTime = SkeletonFiles::AMC_FRAME_TIME;
-        const std::string var = readBlockName("FULLY");
-        debugAssert(var == "FULLY");
+        expectBlock("FULLY");
         const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? toRadians(1.0) : 1.0;
 
         while (!atEnd()) {
@@ -565,7 +581,7 @@ public:
                 const bool isRoot = (boneName == "root");
                 const MotionChannels::Node* node =
                     isRoot ? &m_channels.root : m_channels.byName.getPointer(boneName);
-                if (!node) fail(line, "unknown bone '" + boneName + "'");
+                if (!node) fail(line, "unknown bone '" + messageText(boneName) + "'");
                 const Matrix3& C = node->rotation;
                 Matrix3 R = Matrix3::identity();
                 Vector3 T(0, 0, 0);
@@ -579,12 +595,13 @@ public:
                     } else if (code >= 3 && code <= 5) {
                         T[code - 3] = static_cast<float>(v / SkeletonFiles::LENGTH_DIVISOR);
                     } else {
-                        debugAssertM(false, "Unrecognized degree of freedom in B AMC file.");
+                        fail(line, "bone '" + messageText(boneName) +
+                                       "' has a sliding channel, which an AMC motion cannot drive");
                     }
                 }
                 if (!atEnd() && ti.peek().line() == line && ti.peek().type() == Token::NUMBER) {
                     // The surplus would be taken for the next frame's number.
-                    fail(line, "more values than channels for '" + boneName + "'");
+                    fail(line, "more values than channels for '" + messageText(boneName) + "'");
                 }
                 if (isRoot) {
                     pose.root = CoordinateFrame(R, T);
@@ -631,6 +648,11 @@ public:
             if (!node) fail(motionLine, "the skeleton has no bone of id " + std::to_string(id));
             nodes.append(node);
         }
+        if (static_cast<long long>(frameCount) * nodes.size() > SkeletonFiles::MAX_POSE_ENTRIES) {
+            fail(motionLine, std::to_string(frameCount) + " frames of " + std::to_string(nodes.size()) +
+                                 " bones are more than " + std::to_string(SkeletonFiles::MAX_POSE_ENTRIES) +
+                                 " bone rotations");
+        }
 
         for (int f = 0; f < frameCount; ++f) {
             SkeletonPose pose;
@@ -639,6 +661,7 @@ public:
                 Matrix3 R = Matrix3::identity();
                 Vector3 T(0, 0, 0);
                 for (int i = 0; i < node->order.size(); ++i) {
+                    const int line = nextLine();
                     const double v = ti.readNumber();
                     const int code = node->order[i];
                     if (code >= 0 && code <= 2) {
@@ -647,7 +670,8 @@ public:
                     } else if (code >= 3 && code <= 5) {
                         T[code - 3] = static_cast<float>(v);
                     } else {
-                        debugAssertM(false, "ERROR: Invalid degree of freedom in BVH file");
+                        fail(line, "bone '" + messageText(node->name) +
+                                       "' has a sliding channel, which a BVH motion cannot drive");
                     }
                 }
                 if (b == 0) {

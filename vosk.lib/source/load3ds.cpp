@@ -129,7 +129,6 @@ bool Load3DS::loadFrom(BinaryInput& input) {
     bool ok = true;
     try {
         const ChunkHeader chunk = readChunkHeader();
-        debugAssertM(chunk.id == MAIN3DS, "Not a 3DS file!");
         if (chunk.id != MAIN3DS) {
             throw ReadFailure(format("not a 3DS file (first chunk 0x%x)", chunk.id));
         }
@@ -261,7 +260,10 @@ void Load3DS::processMainChunk(const ChunkHeader& parent) {
         switch (chunk.id) {
         case VERSION:
             fileVersion = readUInt16();
-            debugAssertM(fileVersion == 3, "Unsupported 3DS file version");
+            if (fileVersion != 3) {
+                warn(format("unsupported file version %d (chunk at byte %lld); reading on", fileVersion,
+                            (long long)chunk.begin));
+            }
             return true;
 
         case MASTER_SCALE:
@@ -328,7 +330,7 @@ void Load3DS::processMainChunk(const ChunkHeader& parent) {
             readUInt16();
             readUInt16();
             const int hierarchy = readUInt16();
-            debugPrintf("\n\"%s\", %d\n\n", objectName.c_str(), hierarchy);
+            debugPrintf("\n\"%s\", %d\n\n", messageText(objectName).c_str(), hierarchy);
             currentObject = -1;
             if (objectName != "$$$DUMMY") {
                 for (int i = 0; i < objectArray.size(); ++i) {
@@ -398,7 +400,10 @@ void Load3DS::processMeshChunk(const ChunkHeader& parent, int objectIndex) {
             for (int i = 0; i < n; ++i) {
                 object.vertexArray[i] = readVector();
             }
-            debugAssertM(b->getPosition() == chunk.end, "b->getPosition() == curChunkHeader.end");
+            if (b->getPosition() != chunk.end) {
+                warn(format("the vertex list at byte %lld has %lld bytes after its %d vertices", (long long)chunk.begin,
+                            (long long)(chunk.end - b->getPosition()), n));
+            }
             return true;
         }
 
@@ -552,7 +557,8 @@ Color3 Load3DS::readColor() {
         const float bl = readUInt8() / 255.0f;
         color = Color3(r, g, bl);
     } else {
-        debugAssertM(false, format("Expected a color chunk, found: %d", chunk.id));
+        warn(format("expected a colour chunk at byte %lld, found chunk 0x%x; white is used", (long long)chunk.begin,
+                    chunk.id));
     }
     m_limit = outerLimit;
     if (b->getPosition() > chunk.end) {
@@ -572,7 +578,8 @@ float Load3DS::readPercent() {
     } else if (chunk.id == FLOAT_PERCENTAGE) {
         percent = readFloat();
     } else {
-        debugAssertM(false, format("Expected a percent chunk, found: %d", chunk.id));
+        warn(format("expected a percent chunk at byte %lld, found chunk 0x%x; 0 is used", (long long)chunk.begin,
+                    chunk.id));
     }
     m_limit = outerLimit;
     if (b->getPosition() > chunk.end) {
@@ -598,7 +605,7 @@ Vector3 Load3DS::readTrack() {
     readUInt32();
     readUInt32();
     const uint32 keys = readUInt32();
-    debugAssertM(keys == 1, "Can only read 1 frame of animation");
+    if (keys != 1) warnKeyCount(keys);
     Vector3 v(0, 0, 0);
     // Every key is at least 18 bytes, so the chunk bounds the loop.
     for (uint32 k = 0; k < keys; ++k) {
@@ -613,7 +620,7 @@ Matrix3 Load3DS::readRotationTrack() {
     readUInt32();
     readUInt32();
     const uint32 keys = readUInt32();
-    debugAssertM(keys == 1, "Can only read 1 frame of animation");
+    if (keys != 1) warnKeyCount(keys);
     float angle = 0;
     Vector3 axis(0, 0, 0);
     for (uint32 k = 0; k < keys; ++k) {
@@ -628,6 +635,15 @@ Matrix3 Load3DS::readRotationTrack() {
     return Matrix3::fromAxisAngle(axis, angle);
 }
 
+void Load3DS::warn(const std::string& what) {
+    Log::common()->printf("3DS file \"%s\": %s\n", m_sourceName.c_str(), what.c_str());
+}
+
+void Load3DS::warnKeyCount(uint32 keys) {
+    warn(format("a track before byte %lld has %u keys; only one frame of animation is read, the last key is used",
+                (long long)b->getPosition(), unsigned(keys)));
+}
+
 void Load3DS::checkIndices() {
     for (int o = 0; o < objectArray.size(); ++o) {
         const Object& object = objectArray[o];
@@ -636,7 +652,7 @@ void Load3DS::checkIndices() {
         for (int i = 0; i < object.indexArray.size(); ++i) {
             if (object.indexArray[i] >= numVertices) {
                 throw ReadFailure(format("object \"%s\": face %d names vertex %d of %d",
-                                         object.name.c_str(), i / 3, object.indexArray[i],
+                                         messageText(object.name).c_str(), i / 3, object.indexArray[i],
                                          numVertices));
             }
         }
@@ -645,14 +661,15 @@ void Load3DS::checkIndices() {
             for (int i = 0; i < group.faceIndexArray.size(); ++i) {
                 if (group.faceIndexArray[i] >= numFaces) {
                     throw ReadFailure(format("object \"%s\": material group \"%s\" names face %d of %d",
-                                             object.name.c_str(), group.materialName.c_str(),
+                                             messageText(object.name).c_str(),
+                                             messageText(group.materialName).c_str(),
                                              group.faceIndexArray[i], numFaces));
                 }
             }
         }
         if (!object.texCoordArray.empty() && object.texCoordArray.size() != numVertices) {
             throw ReadFailure(format("object \"%s\": %d texture coordinates for %d vertices",
-                                     object.name.c_str(), object.texCoordArray.size(), numVertices));
+                                     messageText(object.name).c_str(), object.texCoordArray.size(), numVertices));
         }
     }
 }

@@ -33,4 +33,13 @@ bool endsWith(const std::string& s, const std::string& suffix);
 // s without leading and trailing ASCII white space (space, \t, \n, \r, \f, \v).
 std::string trimWhitespace(const std::string& s);
 
+// Longest excerpt of file text that messageText keeps, in bytes of the text.
+constexpr size_t MESSAGE_TEXT_LIMIT = 80;
+
+// Text copied from a file into a message or a log line, made safe to print:
+// every byte outside printable ASCII (control bytes, DEL, 0x80-0xFF) and the
+// backslash become \xNN, and text longer than maxBytes is cut there and ends
+// in "...". Every reader passes file text through this before quoting it.
+std::string messageText(const std::string& text, size_t maxBytes = MESSAGE_TEXT_LIMIT);
+
 }  // namespace G3D

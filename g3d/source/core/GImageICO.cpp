@@ -17,20 +17,30 @@ uint32 le32(const uint8* p) {
     return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16) | (uint32(p[3]) << 24);
 }
 
-void decodeDIB(const uint8* data, size_t n, const std::string& name, DecodedImage& out) {
-    if (n < 40) throw GImage::Error("Corrupt ICO: truncated bitmap header", name);
+// data: the n bytes of a bitmap that starts at byte at of the file.
+void decodeDIB(const uint8* data, size_t n, size_t at, const std::string& name, DecodedImage& out) {
+    if (n < 40) {
+        throw GImage::Error(format("Corrupt ICO: the bitmap at byte %zu has %zu bytes, too few for its header", at, n),
+                            name);
+    }
     const uint32 headerSize = le32(data);
     const int32 width = static_cast<int32>(le32(data + 4));
     const int32 doubleHeight = static_cast<int32>(le32(data + 8));
     const int bits = le16(data + 14);
     const uint32 compression = le32(data + 16);
-    if (headerSize < 40 || headerSize > n) throw GImage::Error("Corrupt ICO: bad bitmap header size", name);
-    if (compression != 0) throw GImage::Error("Unsupported ICO bitmap compression", name);
+    if (headerSize < 40 || headerSize > n) {
+        throw GImage::Error(format("Corrupt ICO: bitmap header size %u (byte %zu)", unsigned(headerSize), at), name);
+    }
+    if (compression != 0) {
+        throw GImage::Error(format("Unsupported ICO bitmap compression %u (byte %zu)", unsigned(compression), at + 16),
+                            name);
+    }
     if (bits != 32 && bits != 24) {
-        throw GImage::Error(format("Unsupported ICO bitmap of %d bits per pixel", bits), name);
+        throw GImage::Error(format("Unsupported ICO bitmap of %d bits per pixel (byte %zu)", bits, at + 14), name);
     }
     if (width <= 0 || doubleHeight <= 0 || doubleHeight % 2 != 0) {
-        throw GImage::Error("Corrupt ICO: bad bitmap size", name);
+        throw GImage::Error(format("Corrupt ICO: bitmap size %d x %d (byte %zu)", int(width), int(doubleHeight), at + 4),
+                            name);
     }
     const int32 height = doubleHeight / 2;
     checkImageSize(width, height, name);
@@ -42,12 +52,20 @@ void decodeDIB(const uint8* data, size_t n, const std::string& name, DecodedImag
     const size_t maskStride = (w + 31) / 32 * 4;
     const size_t colorStart = headerSize;
     const size_t available = n - colorStart;
-    if (colorStride * h > available) throw GImage::Error("Corrupt ICO: truncated bitmap", name);
+    if (colorStride * h > available) {
+        throw GImage::Error(format("Corrupt ICO: the bitmap's rows from byte %zu run past its end at byte %zu",
+                                   at + colorStart, at + n),
+                            name);
+    }
     const size_t maskStart = colorStart + colorStride * h;
     // The AND mask carries the only transparency of a 24-bit bitmap; a
     // 32-bit bitmap may leave it out.
     const bool haveMask = maskStride * h <= n - maskStart;
-    if (bits == 24 && !haveMask) throw GImage::Error("Corrupt ICO: truncated AND mask", name);
+    if (bits == 24 && !haveMask) {
+        throw GImage::Error(format("Corrupt ICO: the bitmap's AND mask from byte %zu runs past its end at byte %zu",
+                                   at + maskStart, at + n),
+                            name);
+    }
 
     DecodedImage img;
     img.width = width;
@@ -83,11 +101,15 @@ void decodeDIB(const uint8* data, size_t n, const std::string& name, DecodedImag
 }  // namespace
 
 void decodeICO(const uint8* data, size_t n, const std::string& name, DecodedImage& out) {
-    if (n < 6) throw GImage::Error("Corrupt ICO: shorter than its header", name);
-    if (le16(data) != 0 || le16(data + 2) != 1) throw GImage::Error("Not an ICO file", name);
+    if (n < 6) throw GImage::Error(format("Corrupt ICO: %zu bytes, shorter than its 6-byte header", n), name);
+    if (le16(data) != 0 || le16(data + 2) != 1) throw GImage::Error("Not an ICO file (bytes 0 to 3)", name);
     const size_t count = le16(data + 4);
-    if (count == 0) throw GImage::Error("ICO file with no images", name);
-    if (6 + count * 16 > n) throw GImage::Error("Corrupt ICO: truncated directory", name);
+    if (count == 0) throw GImage::Error("ICO file with no images (byte 4)", name);
+    if (6 + count * 16 > n) {
+        throw GImage::Error(format("Corrupt ICO: its directory of %zu entries runs past the file's end (%zu bytes)",
+                                   count, n),
+                            name);
+    }
 
     size_t best = 0;
     uint32 bestArea = 0;
@@ -107,14 +129,16 @@ void decodeICO(const uint8* data, size_t n, const std::string& name, DecodedImag
     const size_t size = le32(e + 8);
     const size_t offset = le32(e + 12);
     if (offset > n || size > n - offset || size == 0) {
-        throw GImage::Error("Corrupt ICO: image data outside the file", name);
+        throw GImage::Error(format("Corrupt ICO: image %zu (%zu bytes from byte %zu) lies outside the file of %zu bytes",
+                                   best, size, offset, n),
+                            name);
     }
     const uint8* payload = data + offset;
     static const uint8 pngMagic[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     if (size >= 8 && std::memcmp(payload, pngMagic, 8) == 0) {
         decodePNG(payload, size, name, out);
     } else {
-        decodeDIB(payload, size, name, out);
+        decodeDIB(payload, size, offset, name, out);
     }
 }
 

@@ -13,7 +13,9 @@ uint16 le16(const uint8* p) { return static_cast<uint16>(p[0] | (p[1] << 8)); }
 
 void decodeTGA(const uint8* data, size_t n, const std::string& name, DecodedImage& out) {
     const size_t headerSize = 18;
-    if (n < headerSize) throw GImage::Error("Corrupt TGA: shorter than its header", name);
+    if (n < headerSize) {
+        throw GImage::Error(format("Corrupt TGA: %zu bytes, shorter than its 18-byte header", n), name);
+    }
     const int idLength = data[0];
     const int colorMapType = data[1];
     const int imageType = data[2];
@@ -27,24 +29,30 @@ void decodeTGA(const uint8* data, size_t n, const std::string& name, DecodedImag
     const bool grey = imageType == 3 || imageType == 11;
     const bool rle = imageType == 10 || imageType == 11;
     if (imageType != 2 && imageType != 3 && imageType != 10 && imageType != 11) {
-        throw GImage::Error(format("Unsupported TGA image type %d", imageType), name);
+        throw GImage::Error(format("Unsupported TGA image type %d (byte 2)", imageType), name);
     }
-    if (colorMapType > 1) throw GImage::Error("Corrupt TGA: bad colour map type", name);
+    if (colorMapType > 1) throw GImage::Error(format("Corrupt TGA: colour map type %d (byte 1)", colorMapType), name);
     if (grey ? bits != 8 : (bits != 24 && bits != 32)) {
-        throw GImage::Error(format("Unsupported TGA pixel size of %d bits", bits), name);
+        throw GImage::Error(format("Unsupported TGA pixel size of %d bits (byte 16)", bits), name);
     }
     checkImageSize(width, height, name);
 
     // A colour map may be present even in a true-colour file; it is skipped.
     size_t pos = headerSize + size_t(idLength);
     if (colorMapType == 1) pos += size_t(colorMapLength) * size_t((colorMapEntryBits + 7) / 8);
-    if (pos > n) throw GImage::Error("Corrupt TGA: truncated header", name);
+    if (pos > n) {
+        throw GImage::Error(format("Corrupt TGA: its ID and colour map end at byte %zu, after the file's end (%zu)", pos,
+                                   n),
+                            name);
+    }
 
     const size_t inBytes = size_t(bits / 8);
     const size_t pixels = size_t(width) * size_t(height);
     const size_t available = n - pos;
     if (rle ? pixels > available * 128 : pixels * inBytes > available) {
-        throw GImage::Error("Corrupt TGA: truncated pixel data", name);
+        throw GImage::Error(format("Corrupt TGA: %zu bytes from byte %zu cannot hold %zu pixels", available, pos,
+                                   pixels),
+                            name);
     }
 
     DecodedImage img;
@@ -77,20 +85,22 @@ void decodeTGA(const uint8* data, size_t n, const std::string& name, DecodedImag
         for (size_t i = 0; i < pixels; ++i) store(i, data + pos + i * inBytes);
     } else {
         size_t i = 0;
+        auto truncated = [&]() {
+            return GImage::Error(
+                format("Corrupt TGA: run-length data ends at byte %zu, at pixel %zu of %zu", n, i, pixels), name);
+        };
         while (i < pixels) {
-            if (pos >= n) throw GImage::Error("Corrupt TGA: truncated run-length data", name);
+            if (pos >= n) throw truncated();
             const int packet = data[pos++];
             const size_t count = size_t(packet & 0x7F) + 1;
             // A packet running past the last pixel is cut there.
             const size_t used = count < pixels - i ? count : pixels - i;
             if (packet & 0x80) {
-                if (inBytes > n - pos) throw GImage::Error("Corrupt TGA: truncated run-length data", name);
+                if (inBytes > n - pos) throw truncated();
                 for (size_t k = 0; k < used; ++k) store(i + k, data + pos);
                 pos += inBytes;
             } else {
-                if (count * inBytes > n - pos) {
-                    throw GImage::Error("Corrupt TGA: truncated run-length data", name);
-                }
+                if (count * inBytes > n - pos) throw truncated();
                 for (size_t k = 0; k < used; ++k) store(i + k, data + pos + k * inBytes);
                 pos += count * inBytes;
             }

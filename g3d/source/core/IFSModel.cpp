@@ -60,8 +60,8 @@ public:
         const int64 at = m_pos;
         const std::string s = readString(expected);
         if (s != expected) {
-            fail(format("expected \"%s\" at byte %lld, found \"%.32s\"", expected, (long long)at,
-                        s.c_str()));
+            fail(format("expected \"%s\" at byte %lld, found \"%s\"", expected, (long long)at,
+                        messageText(s, 32).c_str()));
         }
     }
 

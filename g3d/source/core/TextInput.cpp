@@ -15,9 +15,9 @@ bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || 
 
 std::string describe(Token::Type type, const std::string& text) {
     switch (type) {
-    case Token::SYMBOL: return "the symbol \"" + text + "\"";
-    case Token::NUMBER: return "the number " + text;
-    case Token::STRING: return "the string \"" + text + "\"";
+    case Token::SYMBOL: return "the symbol \"" + messageText(text) + "\"";
+    case Token::NUMBER: return "the number " + messageText(text);
+    case Token::STRING: return "the string \"" + messageText(text) + "\"";
     case Token::END: break;
     }
     return "the end of input";
@@ -60,7 +60,7 @@ TextInput::WrongTokenType::WrongTokenType(const std::string& sourceFile_, int li
 TextInput::WrongSymbol::WrongSymbol(const std::string& sourceFile_, int line_, int character_,
                                     const std::string& expected_, const std::string& actual_)
     : TokenException(sourceFile_, line_, character_,
-                     "Expected the symbol \"" + expected_ + "\", found \"" + actual_ + "\""),
+                     "Expected the symbol \"" + expected_ + "\", found \"" + messageText(actual_) + "\""),
       expected(expected_), actual(actual_) {}
 
 TextInput::TextInput(const std::string& filename, const Options& options)

@@ -66,4 +66,23 @@ std::string trimWhitespace(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+std::string messageText(const std::string& text, size_t maxBytes) {
+    static const char HEX[] = "0123456789ABCDEF";
+    const size_t kept = text.size() < maxBytes ? text.size() : maxBytes;
+    std::string r;
+    r.reserve(kept + 3);
+    for (size_t i = 0; i < kept; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            r += static_cast<char>(c);
+        } else {
+            r += "\\x";
+            r += HEX[c >> 4];
+            r += HEX[c & 15];
+        }
+    }
+    if (kept < text.size()) r += "...";
+    return r;
+}
+
 }  // namespace G3D

@@ -25,35 +25,44 @@ GFontRef GFont::fromMemory(const std::string& name, const uint8* data, size_t si
     GFont* f = new GFont();
     GFontRef ref(f);
     f->m_name = name;
+    BinaryInput in(data, int64(size), G3D_LITTLE_ENDIAN, false, false);
     try {
-        BinaryInput in(data, int64(size), G3D_LITTLE_ENDIAN, false, false);
         char magic[4];
         in.readBytes(magic, 4);
-        if (std::memcmp(magic, "VFNT", 4) != 0) throw Error("Not a font file (no VFNT magic)", name);
+        if (std::memcmp(magic, "VFNT", 4) != 0) throw Error("Not a font file (no VFNT magic at byte 0)", name);
         int version = in.readUInt16();
-        if (version != FILE_VERSION) throw Error("Unsupported font version " + std::to_string(version), name);
+        if (version != FILE_VERSION) {
+            throw Error("Unsupported font version " + std::to_string(version) + " (byte 4)", name);
+        }
         f->m_cellW = in.readUInt16();
         f->m_cellH = in.readUInt16();
         f->m_baseline = in.readUInt16();
         f->m_firstChar = in.readUInt16();
         int count = in.readUInt16();
-        if (f->m_cellW == 0 || f->m_cellH == 0) throw Error("Font cell size is zero", name);
-        if (f->m_baseline > f->m_cellH) throw Error("Font baseline lies below the cell", name);
-        if (count == 0 || f->m_firstChar + count > 256) throw Error("Font glyph range is outside 0-255", name);
+        if (f->m_cellW == 0 || f->m_cellH == 0) throw Error("Font cell size is zero (bytes 6 to 9)", name);
+        if (f->m_baseline > f->m_cellH) throw Error("Font baseline lies below the cell (byte 10)", name);
+        if (count == 0 || f->m_firstChar + count > 256) {
+            throw Error("Font glyph range is outside 0-255 (bytes 12 to 15)", name);
+        }
         f->m_advance.resize(size_t(count));
         in.readBytes(f->m_advance.data(), count);
+        const int64 atlasSizeAt = in.getPosition();
         f->m_atlasW = in.readUInt16();
         f->m_atlasH = in.readUInt16();
         int rows = (count + CELLS_PER_ROW - 1) / CELLS_PER_ROW;
         if (f->m_atlasW < CELLS_PER_ROW * f->m_cellW || f->m_atlasH < rows * f->m_cellH) {
-            throw Error("Font atlas is smaller than its glyph cells", name);
+            throw Error("Font atlas is smaller than its glyph cells (byte " + std::to_string(atlasSizeAt) + ")", name);
         }
         int64 atlasBytes = int64(f->m_atlasW) * int64(f->m_atlasH);
-        if (in.getLength() - in.getPosition() < atlasBytes) throw Error("Font file is truncated", name);
+        if (in.getLength() - in.getPosition() < atlasBytes) {
+            throw Error("Font file is truncated: its atlas needs " + std::to_string(atlasBytes) + " bytes from byte " +
+                            std::to_string(in.getPosition()) + ", the file has " + std::to_string(in.getLength()),
+                        name);
+        }
         f->m_coverage.resize(size_t(atlasBytes));
         in.readBytes(f->m_coverage.data(), atlasBytes);
     } catch (const BinaryInput::EndOfFile&) {
-        throw Error("Font file is truncated", name);
+        throw Error("Font file is truncated (it ends at byte " + std::to_string(in.getLength()) + ")", name);
     }
 
     std::vector<uint8> rgba(f->m_coverage.size() * 4);

@@ -68,6 +68,10 @@ constexpr double AMC_FRAME_TIME = 0.03333333333333333;
 constexpr int MAX_DEPTH = 1000;
 // Most frames a motion file may declare.
 constexpr int MAX_FRAMES = 1000000;
+// Most bone rotations (frames times bones) a BVH motion may declare: every
+// frame stores every bone, even one without channels, so the frame count
+// alone does not bound the memory.
+constexpr long long MAX_POSE_ENTRIES = 1 << 22;
 }  // namespace SkeletonFiles
 
 // A skeleton or motion file that cannot be read. what() is

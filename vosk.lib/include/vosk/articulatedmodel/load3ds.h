@@ -140,6 +140,9 @@ private:
     G3D::Vector3 readTrack();
     G3D::Matrix3 readRotationTrack();
     void checkIndices();
+    // Logs a fault that reading survives, naming the file and the byte.
+    void warn(const std::string& what);
+    void warnKeyCount(G3D::uint32 keys);
 
     // Bounds-checked reads within the innermost chunk.
     void need(G3D::int64 bytes);
