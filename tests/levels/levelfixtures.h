@@ -16,42 +16,12 @@
 #include "G3D/debugAssert.h"
 #include "LevelBuilder.h"
 #include "common/assertionrecorder.h"
+#include "common/logcapture.h"
 #include "vosk/q3map/bspmap.h"
 
 namespace levelstest {
 
-// Sends the application log to a file of its own while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        char pattern[] = "/tmp/levels_log_XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd >= 0) ::close(fd);
-        m_path = pattern;
-        G3D::Log::setCommonFile(m_path);
-    }
-    ~LogCapture() {
-        G3D::Log::setCommonFile("/dev/null");
-        std::remove(m_path.c_str());
-    }
-    // Everything written to the log so far.
-    std::string text() const {
-        std::ifstream in(m_path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    int lineCount() const {
-        const std::string t = text();
-        int n = 0;
-        for (char c : t) n += c == '\n';
-        return n;
-    }
-
-private:
-    std::string m_path;
-};
-
+using testsupport::LogCapture;
 using testsupport::AssertionRecorder;
 
 // A fresh folder (with a trailing '/') under the temporary folder.

@@ -81,7 +81,9 @@ void World::render(RenderDevice* rd) {
 
     Array<PosedModelRef> posedModels;
     for (int i = 0; i < entities.size(); ++i) {
-        entities[i]->pose(posedModels);
+        if (entities[i]->isGround() ? renderPasses.level : renderPasses.entities) {
+            entities[i]->pose(posedModels);
+        }
     }
     Array<PosedModelRef> opaque;
     Array<PosedModelRef> transparent;
@@ -103,7 +105,7 @@ void World::render(RenderDevice* rd) {
     // the ambient colour instead of the previous frame.
     rd->clear(true, true, true);
 
-    if (sky.notNull()) {
+    if (sky.notNull() && renderPasses.sky) {
         sky->render(rd, sp);
     }
 
@@ -142,7 +144,7 @@ void World::render(RenderDevice* rd) {
     if (postProcess) {
         postProcess->render(rd);
     }
-    if (sky.notNull()) {
+    if (sky.notNull() && renderPasses.lensFlare) {
         sky->renderLensFlare(rd, sp);
     }
 }

@@ -190,6 +190,17 @@ public:
     int transparentCount = 0;
     // 0 normal rendering, 1 debug rendering.
     int debugMode = 0;
+    // What render() draws in its normal mode; all of it in the game. The frame
+    // benchmark switches one at a time off to price it.
+    struct RenderPasses {
+        bool sky = true;
+        // The ground entities' models (the level).
+        bool level = true;
+        // Every other entity's models (robots, ball, goals, cameras).
+        bool entities = true;
+        bool lensFlare = true;
+    };
+    RenderPasses renderPasses;
     // The sky; null means none. The game modes set it directly.
     G3D::SkyRef sky;
     // Lighting parameters of the sky, filled by initLighting.

@@ -1,0 +1,111 @@
+// Frames per second of a real soccer match as the game draws it: 1024 x 768,
+// four samples, level, sky, a crawler on keys against a computer-driven
+// wheeled robot, ball, goals, post-processing, lens flare and HUD, running
+// flat out (no wait). Then the price of each pass: the same match with that
+// one pass switched off, measured in short blocks that take turns with the
+// full frame so that the machine's load hits every case alike; and the game
+// with one sample per pixel. Run under Xvfb from the install folder;
+// LP_NUM_THREADS pins Mesa llvmpipe's rasteriser threads.
+//
+//   soccer_frame_bench [frames per block] [rounds]     (default 30 and 7)
+//
+// Exits with 1 when the match cannot be run (no window).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "G3D/System.h"
+#include "soccer_match.h"
+#include "vosk/postprocess.h"
+#include "vosk/vapp.h"
+#include "vosk/world.h"
+
+using vosk::World;
+
+namespace {
+
+struct Case {
+    const char* name;
+    // Switches the pass off (on = false) or back on (on = true).
+    std::function<void(bool on)> set;
+    std::vector<double> msPerFrame;
+};
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Milliseconds per frame over frames frames.
+double timeFrames(soccermatch::Match& match, int frames) {
+    const double start = G3D::System::time();
+    for (int i = 0; i < frames; ++i) match.frame();
+    return 1000.0 * (G3D::System::time() - start) / frames;
+}
+
+void printRow(const char* name, double ms, double fullMs) {
+    std::printf("%-26s %8.1f %9.2f %+10.2f\n", name, 1000.0 / ms, ms, fullMs - ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("soccer match, 1024 x 768, rasteriser threads: %s\n", threads ? threads : "all cores");
+
+    auto passes = [] { return &World::instance()->renderPasses; };
+    std::vector<Case> cases = {
+        {"full frame", [](bool) {}, {}},
+        {"without sky", [&](bool on) { passes()->sky = on; }, {}},
+        {"without level", [&](bool on) { passes()->level = on; }, {}},
+        {"without entities", [&](bool on) { passes()->entities = on; }, {}},
+        {"without lens flare", [&](bool on) { passes()->lensFlare = on; }, {}},
+        {"without post-processing",
+         [](bool on) {
+             if (World::instance()->postProcess) World::instance()->postProcess->setEnabled(on);
+         },
+         {}},
+        {"without HUD", [](bool on) { vosk::appRunner.setShowHUD(on); }, {}},
+    };
+    double singleSampleMs = 0;
+    try {
+        vosk::appRunner.setShowHUD(true);
+        {
+            soccermatch::Match match;
+            // Warm-up: textures, shaders, the first bloom map; the robots land.
+            timeFrames(match, 60);
+            for (int r = 0; r < rounds; ++r) {
+                for (Case& c : cases) {
+                    c.set(false);
+                    timeFrames(match, 2);  // the switch settles (screen copies re-made)
+                    c.msPerFrame.push_back(timeFrames(match, frames));
+                    c.set(true);
+                }
+            }
+        }
+        G3D::GApp::Settings oneSample = soccermatch::gameSettings();
+        oneSample.window.fsaaSamples = 1;
+        soccermatch::Match match(oneSample);
+        timeFrames(match, 60);
+        std::vector<double> ms;
+        for (int r = 0; r < rounds; ++r) ms.push_back(timeFrames(match, frames));
+        singleSampleMs = median(ms);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "soccer_frame_bench: cannot run the match (%s)\n", e.what());
+        return 1;
+    }
+
+    const double fullMs = median(cases[0].msPerFrame);
+    std::printf("%-26s %8s %9s %10s\n", "case (median of rounds)", "fps", "ms/frame", "saves ms");
+    for (const Case& c : cases) printRow(c.name, median(c.msPerFrame), fullMs);
+    std::printf("(one sample per pixel: %.1f fps, %.2f ms/frame, measured after the others)\n",
+                1000.0 / singleSampleMs, singleSampleMs);
+    return 0;
+}
