@@ -9,7 +9,15 @@
 //
 //   soccer_frame_bench [frames per block] [rounds]     (default 30 and 7)
 //
+// Wall-clock frames per second depend on what else the machine runs; the
+// process's CPU time per frame (every rasteriser thread included) measures
+// the work itself. With LP_NUM_THREADS=0 llvmpipe rasterises on the main
+// thread, which steadies that figure further for comparing two versions on a
+// busy machine.
+//
 // Exits with 1 when the match cannot be run (no window).
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +35,16 @@ using vosk::World;
 
 namespace {
 
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 struct Case {
     const char* name;
     // Switches the pass off (on = false) or back on (on = true).
     std::function<void(bool on)> set;
-    std::vector<double> msPerFrame;
+    std::vector<Cost> perFrame;
 };
 
 double median(std::vector<double> v) {
@@ -41,15 +54,34 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Milliseconds per frame over frames frames.
-double timeFrames(soccermatch::Match& match, int frames) {
-    const double start = G3D::System::time();
-    for (int i = 0; i < frames; ++i) match.frame();
-    return 1000.0 * (G3D::System::time() - start) / frames;
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-void printRow(const char* name, double ms, double fullMs) {
-    std::printf("%-26s %8.1f %9.2f %+10.2f\n", name, 1000.0 / ms, ms, fullMs - ms);
+// Wall and CPU milliseconds per frame over frames frames.
+Cost timeFrames(soccermatch::Match& match, int frames) {
+    const double wall = G3D::System::time();
+    const double cpu = processCpuSeconds();
+    for (int i = 0; i < frames; ++i) match.frame();
+    Cost c{1000.0 * (G3D::System::time() - wall) / frames, 1000.0 * (processCpuSeconds() - cpu) / frames};
+    return c;
+}
+
+// Medians over the rounds.
+Cost medianCost(const std::vector<Cost>& costs) {
+    std::vector<double> wall, cpu;
+    for (const Cost& c : costs) {
+        wall.push_back(c.wallMs);
+        cpu.push_back(c.cpuMs);
+    }
+    return {median(wall), median(cpu)};
+}
+
+void printRow(const char* name, const Cost& c, const Cost& full) {
+    std::printf("%-26s %8.1f %9.2f %10.2f %10.2f %10.2f\n", name, 1000.0 / c.wallMs, c.wallMs, c.cpuMs,
+                full.wallMs - c.wallMs, full.cpuMs - c.cpuMs);
 }
 
 }  // namespace
@@ -74,7 +106,7 @@ int main(int argc, char** argv) {
          {}},
         {"without HUD", [](bool on) { vosk::appRunner.setShowHUD(on); }, {}},
     };
-    double singleSampleMs = 0;
+    std::vector<Cost> singleSample;
     try {
         vosk::appRunner.setShowHUD(true);
         {
@@ -85,7 +117,7 @@ int main(int argc, char** argv) {
                 for (Case& c : cases) {
                     c.set(false);
                     timeFrames(match, 2);  // the switch settles (screen copies re-made)
-                    c.msPerFrame.push_back(timeFrames(match, frames));
+                    c.perFrame.push_back(timeFrames(match, frames));
                     c.set(true);
                 }
             }
@@ -94,18 +126,17 @@ int main(int argc, char** argv) {
         oneSample.window.fsaaSamples = 1;
         soccermatch::Match match(oneSample);
         timeFrames(match, 60);
-        std::vector<double> ms;
-        for (int r = 0; r < rounds; ++r) ms.push_back(timeFrames(match, frames));
-        singleSampleMs = median(ms);
+        for (int r = 0; r < rounds; ++r) singleSample.push_back(timeFrames(match, frames));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "soccer_frame_bench: cannot run the match (%s)\n", e.what());
         return 1;
     }
 
-    const double fullMs = median(cases[0].msPerFrame);
-    std::printf("%-26s %8s %9s %10s\n", "case (median of rounds)", "fps", "ms/frame", "saves ms");
-    for (const Case& c : cases) printRow(c.name, median(c.msPerFrame), fullMs);
-    std::printf("(one sample per pixel: %.1f fps, %.2f ms/frame, measured after the others)\n",
-                1000.0 / singleSampleMs, singleSampleMs);
+    const Cost full = medianCost(cases[0].perFrame);
+    std::printf("%-26s %8s %9s %10s %10s %10s\n", "case (median of rounds)", "fps", "wall ms", "cpu ms",
+                "saves wall", "saves cpu");
+    for (const Case& c : cases) printRow(c.name, medianCost(c.perFrame), full);
+    printRow("one sample per pixel (*)", medianCost(singleSample), full);
+    std::printf("(*) a second match with one sample, measured after the others\n");
     return 0;
 }
