@@ -244,59 +244,6 @@ TEST_F(SkyDrawing, SkyFillsTheBackgroundWithTheFaceInView) {
     for (int f = 0; f < 6; ++f) std::remove((std::string("testsky_") + suffix[f] + ".png").c_str());
 }
 
-TEST_F(SkyDrawing, SkyBehindTheSceneFillsOnlyWhatTheSceneLeftUncovered) {
-    const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
-    for (int f = 0; f < 6; ++f) writeFace(std::string("testsky_") + suffix[f] + ".png", Color3(1, 0, 1));
-    SkyRef sky = Sky::create(rd(), "", "testsky_*.png", false);
-    for (int f = 0; f < 6; ++f) std::remove((std::string("testsky_") + suffix[f] + ".png").c_str());
-    ASSERT_TRUE(sky.notNull());
-    LightingParameters lighting(toSeconds(10, 0, 0, AM));
-    lighting.skyAmbient = Color3(1, 1, 1);
-    GCamera cam;
-    const Color3 wall(0, 0.5f, 0);
-    // An opaque wall over the left half of the view, in front of the camera.
-    auto drawWall = [&] {
-        rd()->setColor(wall);
-        rd()->beginPrimitive(RenderDevice::QUADS);
-        rd()->sendVertex(Vector3(-50, -50, -5));
-        rd()->sendVertex(Vector3(0, -50, -5));
-        rd()->sendVertex(Vector3(0, 50, -5));
-        rd()->sendVertex(Vector3(-50, 50, -5));
-        rd()->endPrimitive();
-    };
-    struct Order {
-        const char* name;
-        bool skyFirst;
-    } orders[] = {{"sky before the scene", true}, {"sky behind the scene", false}};
-    GImage pictures[2];
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(orders[i].name);
-        rd()->setColorClearValue(Color4(0, 0, 0, 1));
-        rd()->clear();
-        rd()->setProjectionAndCameraMatrix(cam);
-        if (orders[i].skyFirst) sky->render(rd(), lighting);
-        drawWall();
-        if (!orders[i].skyFirst) sky->renderBehindScene(rd(), lighting);
-        EXPECT_TRUE(gltest::pixelNear(rd(), 60, 128, wall));
-        EXPECT_TRUE(gltest::pixelNear(rd(), 200, 128, Color3(1, 0, 1)));
-        pictures[i] = gltest::screenshot(rd());
-    }
-    EXPECT_EQ(0.0, gltest::imageDifference(pictures[0], pictures[1], 0));
-    // The depth range and test are as they were: a later quad still draws.
-    rd()->setColor(Color3(1, 1, 1));
-    rd()->beginPrimitive(RenderDevice::QUADS);
-    rd()->sendVertex(Vector3(-1, -1, -2));
-    rd()->sendVertex(Vector3(1, -1, -2));
-    rd()->sendVertex(Vector3(1, 1, -2));
-    rd()->sendVertex(Vector3(-1, 1, -2));
-    rd()->endPrimitive();
-    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 128, Color3(1, 1, 1)));
-    GLfloat range[2] = {-1, -1};
-    glGetFloatv(GL_DEPTH_RANGE, range);
-    EXPECT_EQ(0.0f, range[0]);
-    EXPECT_EQ(1.0f, range[1]);
-}
-
 TEST_F(SkyDrawing, UpFaceTopPointsTowardsFront) {
     // The "up" image: top half red, bottom half blue. Looking up with the
     // front (-z) at the top of the view shows red at the top.

@@ -203,13 +203,6 @@ void Map::render(RenderDevice* renderDevice, const GCamera& camera) {
     glPopAttrib();
 }
 
-bool Map::hasTranslucentTextures() const {
-    for (int i = 0; i < textures.size(); ++i) {
-        if (textures[i].notNull() && !textures[i]->opaque()) return true;
-    }
-    return false;
-}
-
 void Map::resetLights() const {
     for (int i = 1; i < 8; ++i) glDisable(GL_LIGHT0 + i);
     glEnable(GL_LIGHT0);

@@ -17,44 +17,11 @@
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "vosk/postprocess.h"
-#include "vosk/q3map/bspmap.h"
-#include "vosk/q3mapmodel.h"
 #include "vosk/world.h"
 
 using namespace G3D;
 
 namespace vosk {
-
-namespace {
-
-// Moves the ground entities' models (the level, behind everything) to the
-// end of the front-to-back opaque list, keeping the order of both.
-void drawGroundLast(const Array<PosedModelRef>& groundModels, Array<PosedModelRef>& opaque) {
-    if (groundModels.size() == 0) return;
-    Array<PosedModelRef> ground;
-    int kept = 0;
-    for (int i = 0; i < opaque.size(); ++i) {
-        if (groundModels.contains(opaque[i])) {
-            ground.append(opaque[i]);
-        } else {
-            opaque[kept++] = opaque[i];
-        }
-    }
-    opaque.resize(kept);
-    opaque.append(ground);
-}
-
-// True when an opaque model blends over what is already drawn (a level with
-// translucent faces draws them in its opaque pass).
-bool blendsInOpaquePass(const Array<PosedModelRef>& opaque) {
-    for (int i = 0; i < opaque.size(); ++i) {
-        const auto* level = dynamic_cast<const Q3MapModel::Q3MapPosedModel*>(opaque[i].pointer());
-        if (level && level->map && level->map->hasTranslucentTextures()) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void applyLighting(RenderDevice* rd, const LightingRef& lighting) {
     if (lighting.isNull()) {
@@ -113,19 +80,14 @@ void World::render(RenderDevice* rd) {
     }
 
     Array<PosedModelRef> posedModels;
-    Array<PosedModelRef> groundModels;
     for (int i = 0; i < entities.size(); ++i) {
-        if (!(entities[i]->isGround() ? renderPasses.level : renderPasses.entities)) continue;
-        const int first = posedModels.size();
-        entities[i]->pose(posedModels);
-        if (entities[i]->isGround()) {
-            for (int m = first; m < posedModels.size(); ++m) groundModels.append(posedModels[m]);
+        if (entities[i]->isGround() ? renderPasses.level : renderPasses.entities) {
+            entities[i]->pose(posedModels);
         }
     }
     Array<PosedModelRef> opaque;
     Array<PosedModelRef> transparent;
     PosedModel::sort(posedModels, gcamera->coordinateFrame().lookVector(), opaque, transparent);
-    drawGroundLast(groundModels, opaque);
 
     // No shadow maps are drawn: the sun becomes an ordinary light.
     if (L.notNull() && L->shadowedLightArray.size() > 0) {
@@ -138,19 +100,14 @@ void World::render(RenderDevice* rd) {
     transparentCount = transparent.size();
 
     const bool drawSky = sky.notNull() && renderPasses.sky;
-    // The sky fills what the opaque models leave uncovered; drawn after them
-    // it shades only those pixels. Not behind a level that blends some of its
-    // faces over what lies before it, and not in the debug view.
-    const bool skyBehindScene = drawSky && debugMode == 0 && !blendsInOpaquePass(opaque);
-
     const Color3 clearColor = L.notNull() ? (L->ambientTop + L->ambientBottom) * 0.5f : Color3::black();
     rd->setColorClearValue(Color4(clearColor, 1.0f));
     // Choice: the colour buffer is cleared too, so a view without a sky shows
-    // the ambient colour instead of the previous frame. A sky drawn behind the
-    // scene covers every pixel itself.
-    rd->clear(!skyBehindScene, true, true);
+    // the ambient colour instead of the previous frame. The sky covers the
+    // whole view by itself.
+    rd->clear(!drawSky, true, true);
 
-    if (drawSky && !skyBehindScene) {
+    if (drawSky) {
         sky->render(rd, sp);
     }
 
@@ -159,9 +116,6 @@ void World::render(RenderDevice* rd) {
         recordContacts = false;
         for (int i = 0; i < opaque.size(); ++i) {
             opaque[i]->renderNonShadowed(rd, L);
-        }
-        if (skyBehindScene) {
-            sky->renderBehindScene(rd, sp);
         }
         for (int i = 0; i < transparent.size(); ++i) {
             transparent[i]->renderNonShadowed(rd, L);

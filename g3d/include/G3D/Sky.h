@@ -38,13 +38,6 @@ public:
     // celestial bodies are on and they are above the horizon.
     void render(RenderDevice* rd, const LightingParameters& lighting);
 
-    // The same picture as render() drawn before the scene, drawn after the
-    // scene's opaque geometry instead: only the pixels (samples) whose depth
-    // still holds the far value 1 get the sky, so the pixels the geometry
-    // covers are not shaded twice. The depth buffer must have been cleared
-    // to 1 and nothing that blends may have been drawn yet.
-    void renderBehindScene(RenderDevice* rd, const LightingParameters& lighting);
-
     // Additive discs along the line from the sun through the screen centre,
     // only when the sun is above the horizon, in front of the camera and not
     // hidden (the depth buffer at its screen point holds the far value).
@@ -60,9 +53,6 @@ public:
 
 private:
     Sky() {}
-
-    // render() (behindScene false) or renderBehindScene() (true).
-    void draw(RenderDevice* rd, const LightingParameters& lighting, bool behindScene);
 
     TextureRef m_face[6];
     TextureRef m_cubeMap;

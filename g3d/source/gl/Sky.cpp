@@ -185,24 +185,13 @@ SkyRef Sky::create(RenderDevice*, const std::string& directory, const std::strin
     return ref;
 }
 
-void Sky::render(RenderDevice* rd, const LightingParameters& lighting) { draw(rd, lighting, false); }
-
-void Sky::renderBehindScene(RenderDevice* rd, const LightingParameters& lighting) { draw(rd, lighting, true); }
-
-void Sky::draw(RenderDevice* rd, const LightingParameters& lighting, bool behindScene) {
+void Sky::render(RenderDevice* rd, const LightingParameters& lighting) {
     rd->pushState();
     CoordinateFrame camera = rd->getCameraToWorldMatrix();
     camera.translation = Vector3::zero();
     rd->setCameraToWorldMatrix(camera);
     rd->setObjectToWorldMatrix(CoordinateFrame());
-    // Behind the scene every sky fragment lies at the far value, so it passes
-    // exactly where the cleared depth is still untouched.
-    GLfloat depthRange[2] = {0, 1};
-    if (behindScene) {
-        glGetFloatv(GL_DEPTH_RANGE, depthRange);
-        glDepthRange(1, 1);
-    }
-    rd->setDepthTest(behindScene ? RenderDevice::DEPTH_LEQUAL : RenderDevice::DEPTH_ALWAYS_PASS);
+    rd->setDepthTest(RenderDevice::DEPTH_ALWAYS_PASS);
     rd->setDepthWrite(false);
     rd->disableLighting();
     rd->setCullFace(RenderDevice::CULL_NONE);
@@ -237,7 +226,6 @@ void Sky::draw(RenderDevice* rd, const LightingParameters& lighting, bool behind
             billboard(rd, lighting.moonPosition, MOON_SIZE);
         }
     }
-    if (behindScene) glDepthRange(depthRange[0], depthRange[1]);
     rd->popState();
 }
 

@@ -267,10 +267,6 @@ public:
     // frustum. Needs a current GL context.
     void render(G3D::RenderDevice* renderDevice, const G3D::GCamera& camera);
 
-    // True when a loaded base texture has an alpha channel: render() then
-    // blends faces over what was drawn before the map.
-    bool hasTranslucentTextures() const;
-
     // Index of the leaf holding position (world units); -1 for a map
     // without leaves.
     int findLeaf(const Vector3& position) const;
