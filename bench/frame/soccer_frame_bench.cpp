@@ -3,8 +3,8 @@
 // wheeled robot, ball, goals, post-processing, lens flare and HUD, running
 // flat out (no wait). Then the price of each pass: the same match with that
 // one pass switched off, measured in short blocks that take turns with the
-// full frame so that the machine's load hits every case alike; and the game
-// with one sample per pixel. Run under Xvfb from the install folder;
+// full frame so that the machine's load hits every case alike; then all of
+// it again with one sample per pixel. Run under Xvfb from the install folder;
 // LP_NUM_THREADS pins Mesa llvmpipe's rasteriser threads.
 //
 //   soccer_frame_bench [frames per block] [rounds]     (default 30 and 7)
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     std::printf("soccer match, 1024 x 768, rasteriser threads: %s\n", threads ? threads : "all cores");
 
     auto passes = [] { return &World::instance()->renderPasses; };
-    std::vector<Case> cases = {
+    const std::vector<Case> switchable = {
         {"full frame", [](bool) {}, {}},
         {"without sky", [&](bool on) { passes()->sky = on; }, {}},
         {"without level", [&](bool on) { passes()->level = on; }, {}},
@@ -106,11 +106,16 @@ int main(int argc, char** argv) {
          {}},
         {"without HUD", [](bool on) { vosk::appRunner.setShowHUD(on); }, {}},
     };
-    std::vector<Cost> singleSample;
-    try {
-        vosk::appRunner.setShowHUD(true);
-        {
-            soccermatch::Match match;
+    // The game's four samples first, then the same cases with one sample
+    // (how much of each pass is the multisampling).
+    const int sampleCounts[] = {4, 1};
+    for (int samples : sampleCounts) {
+        std::vector<Case> cases = switchable;
+        try {
+            vosk::appRunner.setShowHUD(true);
+            G3D::GApp::Settings settings = soccermatch::gameSettings();
+            settings.window.fsaaSamples = samples;
+            soccermatch::Match match(settings);
             // Warm-up: textures, shaders, the first bloom map; the robots land.
             timeFrames(match, 60);
             for (int r = 0; r < rounds; ++r) {
@@ -121,22 +126,15 @@ int main(int argc, char** argv) {
                     c.set(true);
                 }
             }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "soccer_frame_bench: cannot run the match (%s)\n", e.what());
+            return 1;
         }
-        G3D::GApp::Settings oneSample = soccermatch::gameSettings();
-        oneSample.window.fsaaSamples = 1;
-        soccermatch::Match match(oneSample);
-        timeFrames(match, 60);
-        for (int r = 0; r < rounds; ++r) singleSample.push_back(timeFrames(match, frames));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "soccer_frame_bench: cannot run the match (%s)\n", e.what());
-        return 1;
+        const Cost full = medianCost(cases[0].perFrame);
+        std::printf("%d sample%s per pixel%s\n", samples, samples > 1 ? "s" : "", samples == 4 ? " (the game)" : "");
+        std::printf("%-26s %8s %9s %10s %10s %10s\n", "case (median of rounds)", "fps", "wall ms", "cpu ms",
+                    "saves wall", "saves cpu");
+        for (const Case& c : cases) printRow(c.name, medianCost(c.perFrame), full);
     }
-
-    const Cost full = medianCost(cases[0].perFrame);
-    std::printf("%-26s %8s %9s %10s %10s %10s\n", "case (median of rounds)", "fps", "wall ms", "cpu ms",
-                "saves wall", "saves cpu");
-    for (const Case& c : cases) printRow(c.name, medianCost(c.perFrame), full);
-    printRow("one sample per pixel (*)", medianCost(singleSample), full);
-    std::printf("(*) a second match with one sample, measured after the others\n");
     return 0;
 }
