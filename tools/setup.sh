@@ -13,7 +13,7 @@ VELMARIN_PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  openarena-081-maps unzip
+  openarena-081-maps openarena-081-textures unzip
 )
 
 velmarin_as_root() {

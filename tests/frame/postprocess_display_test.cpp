@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "G3D/Draw.h"
 #include "G3D/GLCaps.h"
 #include "G3D/Rect2D.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Texture.h"
+#include "common/assertionrecorder.h"
 #include "common/gltest.h"
 #include "tonecurve.h"
+#include "common/logcapture.h"
 #include "vosk/postprocess.h"
 
 using namespace G3D;
@@ -117,5 +121,39 @@ TEST_F(PostProcessDrawing, ModeIsDetectedOnceAndKept) {
     PostProcess later;
     EXPECT_EQ(PostProcess::MODE_OFF, PostProcess::mode());
     EXPECT_EQ(1.0f, later.dimFactor());
+    PostProcess::resetProgramState();
+}
+
+TEST_F(PostProcessDrawing, ShaderThatDoesNotBuildSwitchesThePassOffForTheRun) {
+    const std::string broken = "void main(void) { gl_FragColor = undeclared; }";
+    const std::string working = "void main(void) { gl_FragColor = vec4(1.0); }";
+    struct Case {
+        const char* what;
+        std::string bloom, composite;
+        const char* logged;
+    } cases[] = {
+        {"bloom", broken, working, "Post-processing off: its bloom shader does not compile or link.\n"},
+        {"composite", working, broken, "Post-processing off: its composite shader does not compile or link.\n"},
+    };
+    for (const Case& c : cases) {
+        PostProcess::selectMode(PostProcess::MODE_GLSL);
+        testsupport::LogCapture log;
+        testsupport::AssertionRecorder compileErrors;
+        EXPECT_FALSE(PostProcess::makeShaders(c.bloom, c.composite)) << c.what;
+        // The platform layer logs the compiler's messages before it; the pass
+        // adds one line.
+        const std::string text = log.text();
+        EXPECT_EQ(text.size() - std::strlen(c.logged), text.find(c.logged)) << text;
+        EXPECT_EQ(text.find("Post-processing"), text.rfind("Post-processing")) << text;
+        EXPECT_EQ(PostProcess::MODE_OFF, PostProcess::mode()) << c.what;
+
+        // The run goes on without the pass: no dimming, the frame untouched.
+        PostProcess pp;
+        EXPECT_EQ(1.0f, pp.dimFactor()) << c.what;
+        drawFrame(0.4f);
+        pp.render(rd());
+        EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(0.4f, 0.4f, 0.4f), 0.01f)) << c.what;
+        EXPECT_EQ(PostProcess::MODE_OFF, PostProcess::mode()) << c.what;
+    }
     PostProcess::resetProgramState();
 }

@@ -166,6 +166,24 @@ TEST_F(LevelRendering, LightMappedFacesWithoutTheirTextureDrawOnWhite) {
     EXPECT_GT(c.g, 0.5f) << gltest::describe(c);
 }
 
+TEST_F(LevelRendering, FacesWithoutLightMapUseTheDefaultOneFromTheFirstFaceOn) {
+    levelgen::BspFile file = levelgen::buildLevel(smallLevel());
+    for (auto& face : file.faces) face.lightmap = -1;
+    const std::vector<uint8_t> bytes = file.serialize();
+    Map map;
+    ASSERT_TRUE(map.loadFromMemory(bytes.data(), bytes.size(), "nowhere/", "small"));
+    map.textures[0] = solidTexture(Color4(0, 0.5f, 0, 1));
+    map.textures[1] = solidTexture(Color4(0, 0.5f, 0, 1));
+    // A texture left on unit 1 by earlier drawing must not stand in for the
+    // light map.
+    const G3D::TextureRef black = solidTexture(Color4(0, 0, 0, 1));
+    rd()->setTexture(1, black);
+    draw(map, cameraAt(Vector3(0, 6, 5), Vector3(0, 0, 0)));
+    rd()->setTexture(1, nullptr);
+    // The default light map (128 grey, doubled) leaves the texture as it is.
+    EXPECT_TRUE(gltest::pixelNear(rd(), 128, 250, Color3(0, 0.5f, 0), 0.03f));
+}
+
 TEST_F(LevelRendering, TranslucentTexturesAreAlphaTestedInTheSecondPass) {
     Map map;
     const std::vector<uint8_t> bytes = levelgen::buildLevel(smallLevel()).serialize();
@@ -243,20 +261,20 @@ TEST_F(LevelRendering, BrushModelFacesAreGatheredEveryFrameAndUndrawableFacesNev
     ASSERT_TRUE(map.loadFromMemory(bytes.data(), bytes.size(), "nowhere/", "small"));
     ASSERT_TRUE(map.textures[file.faces[lastWorldFace].texture].isNull());
 
-    // Gathering a face sets its sort key; mark every face first.
-    for (int f = 0; f < map.faceArray.size(); ++f) map.faceArray[f]->sortKey = -12345;
+    auto gathered = [&map](int f) {
+        return map.opaqueFaces.contains(map.faceArray[f]) || map.translucentFaces.contains(map.faceArray[f]);
+    };
     // Looking up into the sky: no leaf box is in view.
     draw(map, cameraAt(Vector3(0, 50, 0), Vector3(0, 100, 0.01f)));
     EXPECT_EQ(countBits(map.drawnFaces), 0);
     for (int f = 0; f < map.faceArray.size(); ++f) {
         const bool modelFace = f >= file.models[1].firstFace;
-        EXPECT_EQ(map.faceArray[f]->sortKey != -12345, modelFace) << "face " << f;
+        EXPECT_EQ(gathered(f), modelFace) << "face " << f;
     }
 
     // Looking at everything: every face but the undrawable one is gathered.
-    for (int f = 0; f < map.faceArray.size(); ++f) map.faceArray[f]->sortKey = -12345;
     draw(map, cameraAt(Vector3(0, 30, 0.01f), Vector3(0, 0, 0)));
     for (int f = 0; f < map.faceArray.size(); ++f) {
-        EXPECT_EQ(map.faceArray[f]->sortKey != -12345, f != lastWorldFace) << "face " << f;
+        EXPECT_EQ(gathered(f), f != lastWorldFace) << "face " << f;
     }
 }

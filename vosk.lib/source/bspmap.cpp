@@ -50,6 +50,8 @@ Map::~Map() { clearAll(); }
 void Map::clearAll() {
     for (int i = 0; i < faceArray.size(); ++i) delete faceArray[i];
     faceArray.clear();
+    opaqueFaces.clear();
+    translucentFaces.clear();
     vertices.clear();
     meshVertices.clear();
     nodes.clear();

@@ -63,37 +63,34 @@ void Patch::render(Map*) {
     }
 }
 
-bool Map::addToGather(int faceIndex, const Vector3& look, const Vector3& position, Array<FaceSet*>& opaque,
-                      Array<FaceSet*>& translucent) {
+void Map::addToGather(int faceIndex) {
     FaceSet* set = faceArray[faceIndex];
-    if (set == nullptr) return false;
+    if (set == nullptr) return;
     const TextureRef& base = textures[set->textureID];
-    if (set->lightmapID < 0 && base.isNull()) return false;
-    set->updateSortKey(this, look, position);
+    if (set->lightmapID < 0 && base.isNull()) return;
+    // Faces are drawn in gathering order: no sort key is computed.
     if (base.isNull() || base->opaque()) {
-        opaque.append(set);
+        opaqueFaces.append(set);
     } else {
-        translucent.append(set);
+        translucentFaces.append(set);
     }
-    return true;
 }
 
-void Map::gather(RenderDevice* renderDevice, const GCamera& camera, Array<FaceSet*>& opaque,
-                 Array<FaceSet*>& translucent) {
+void Map::gather(RenderDevice* renderDevice, const GCamera& camera) {
+    opaqueFaces.fastClear();
+    translucentFaces.fastClear();
     const CoordinateFrame& frame = camera.getCoordinateFrame();
     const int cameraLeaf = findLeaf(frame.translation);
     const int cameraCluster = cameraLeaf >= 0 ? leaves[cameraLeaf].cluster : -1;
     Array<G3D::Plane> clip;
     camera.getClipPlanes(renderDevice->getViewport(), clip);
     drawnFaces.clear();
-    const Vector3 position = frame.translation;
-    const Vector3 look = frame.lookVector();
 
     if (m_version == 30) {
         // Version-30 leaves list no faces: every face is a candidate.
         for (int f = 0; f < faceArray.size(); ++f) {
             drawnFaces.set(f);
-            addToGather(f, look, position, opaque, translucent);
+            addToGather(f);
         }
         return;
     }
@@ -108,13 +105,13 @@ void Map::gather(RenderDevice* renderDevice, const GCamera& camera, Array<FaceSe
             const int face = leafFaces[k];
             if (drawnFaces.test(face)) continue;
             drawnFaces.set(face);
-            addToGather(face, look, position, opaque, translucent);
+            addToGather(face);
         }
     }
     for (int m = 0; m < models.size(); ++m) {
         const Model& model = models[m];
         for (int f = model.firstFace; f < model.firstFace + model.numFaces; ++f) {
-            addToGather(f, look, position, opaque, translucent);
+            addToGather(f);
         }
     }
 }
@@ -122,7 +119,9 @@ void Map::gather(RenderDevice* renderDevice, const GCamera& camera, Array<FaceSe
 void Map::renderFaceArray(const Array<FaceSet*>& faces) {
     glPushAttrib(ALL_SERVER_ATTRIBUTES);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    int lastTexture = -1, lastLightmap = -1;
+    // Every negative light-map index means the default light map; the first
+    // face sets the light-map state whatever its index, as no face has -2.
+    int lastTexture = -1, lastLightmap = -2;
     bool lastWasWhite = false;
     for (int i = 0; i < faces.size(); ++i) {
         FaceSet* set = faces[i];
@@ -142,7 +141,8 @@ void Map::renderFaceArray(const Array<FaceSet*>& faces) {
             lastTexture = set->textureID;
             lastWasWhite = wantWhite;
         }
-        if (set->lightmapID != lastLightmap) {
+        const int lightmapKey = set->lightmapID >= 0 ? set->lightmapID : -1;
+        if (lightmapKey != lastLightmap) {
             glActiveTexture(GL_TEXTURE1_ARB);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
             glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
@@ -154,7 +154,7 @@ void Map::renderFaceArray(const Array<FaceSet*>& faces) {
             glEnable(GL_TEXTURE_2D);
             const TextureRef& lightmap = set->lightmapID >= 0 ? lightmaps[set->lightmapID] : defaultLightmap;
             if (lightmap.notNull()) glBindTexture(GL_TEXTURE_2D, lightmap->openGLID());
-            lastLightmap = set->lightmapID;
+            lastLightmap = lightmapKey;
         }
         set->render(this);
     }
@@ -168,8 +168,7 @@ void Map::render(RenderDevice* renderDevice, const GCamera& camera) {
         whiteTexture = Texture::fromMemory("White", white, TextureFormat::RGB8, 1, 1, TextureFormat::RGB8,
                                            Texture::CLAMP, Texture::NO_INTERPOLATION, Texture::DIM_2D);
     }
-    Array<FaceSet*> opaqueFaceArray, translucentFaceArray;
-    gather(renderDevice, camera, opaqueFaceArray, translucentFaceArray);
+    gather(renderDevice, camera);
 
     glPushAttrib(ALL_SERVER_ATTRIBUTES);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -189,7 +188,7 @@ void Map::render(RenderDevice* renderDevice, const GCamera& camera) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     glColor4f(1, 1, 1, 1);
-    renderFaceArray(opaqueFaceArray);
+    renderFaceArray(opaqueFaces);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -198,7 +197,7 @@ void Map::render(RenderDevice* renderDevice, const GCamera& camera) {
     glDisable(GL_CULL_FACE);
 
     glColor4f(1, 1, 1, 1);
-    renderFaceArray(translucentFaceArray);
+    renderFaceArray(translucentFaces);
 
     glPopClientAttrib();
     glPopAttrib();

@@ -12,6 +12,7 @@
 #include "G3D/GImage.h"
 #include "G3D/GLCaps.h"
 #include "G3D/Lighting.h"
+#include "G3D/Log.h"
 #include "G3D/LightingParameters.h"
 #include "G3D/Rect2D.h"
 #include "G3D/RenderDevice.h"
@@ -160,12 +161,26 @@ PostProcess::PostProcess() {
     if (s_mode != MODE_OFF) {
         makeToneCurveTextures();
         if (s_mode == MODE_GLSL) {
-            s_bloomShader = Shader::fromStrings("", bloomSource);
-            s_compositeShader = Shader::fromStrings("", compositeSource);
+            makeShaders(bloomSource, compositeSource);
         } else if (s_mode == MODE_COMBINERS) {
             s_combinerProgram = makeCombinerProgram();
         }
     }
+}
+
+bool PostProcess::makeShaders(const std::string& bloom, const std::string& composite) {
+    s_bloomShader = Shader::fromStrings("bloom", "", "bloom", bloom);
+    s_compositeShader = Shader::fromStrings("composite", "", "composite", composite);
+    if (s_bloomShader->ok() && s_compositeShader->ok()) {
+        return true;
+    }
+    // A half-working pass would dim the scene without brightening it again.
+    Log::common()->printf("Post-processing off: its %s shader does not compile or link.\n",
+                          s_bloomShader->ok() ? "composite" : "bloom");
+    s_bloomShader = nullptr;
+    s_compositeShader = nullptr;
+    s_mode = MODE_OFF;
+    return false;
 }
 
 PostProcess::~PostProcess() {}

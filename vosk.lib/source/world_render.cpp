@@ -81,7 +81,9 @@ void World::render(RenderDevice* rd) {
 
     Array<PosedModelRef> posedModels;
     for (int i = 0; i < entities.size(); ++i) {
-        entities[i]->pose(posedModels);
+        if (entities[i]->isGround() ? renderPasses.level : renderPasses.entities) {
+            entities[i]->pose(posedModels);
+        }
     }
     Array<PosedModelRef> opaque;
     Array<PosedModelRef> transparent;
@@ -97,13 +99,15 @@ void World::render(RenderDevice* rd) {
     opaqueCount = opaque.size();
     transparentCount = transparent.size();
 
+    const bool drawSky = sky.notNull() && renderPasses.sky;
     const Color3 clearColor = L.notNull() ? (L->ambientTop + L->ambientBottom) * 0.5f : Color3::black();
     rd->setColorClearValue(Color4(clearColor, 1.0f));
     // Choice: the colour buffer is cleared too, so a view without a sky shows
-    // the ambient colour instead of the previous frame.
-    rd->clear(true, true, true);
+    // the ambient colour instead of the previous frame. The sky covers the
+    // whole view by itself.
+    rd->clear(!drawSky, true, true);
 
-    if (sky.notNull()) {
+    if (drawSky) {
         sky->render(rd, sp);
     }
 
@@ -142,7 +146,7 @@ void World::render(RenderDevice* rd) {
     if (postProcess) {
         postProcess->render(rd);
     }
-    if (sky.notNull()) {
+    if (sky.notNull() && renderPasses.lensFlare) {
         sky->renderLensFlare(rd, sp);
     }
 }

@@ -4,8 +4,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "G3D/Array.h"
+#include "G3D/platform.h"
 
 namespace G3D {
 
@@ -28,6 +30,8 @@ bool fileExists(const std::string& path);
 // The whole file as a string (binary-safe) and records it as used.
 // Throws FileNotFound when it cannot be opened or read.
 std::string readWholeFile(const std::string& path);
+// The same as bytes, read once into place (for readers that keep them).
+std::vector<uint8> readWholeFileBytes(const std::string& path);
 
 // Records that path was opened through the layer. Each distinct path is kept
 // once, in the order of its first use, exactly as given (no normalisation).

@@ -19,8 +19,7 @@ BinaryInput::BinaryInput(const std::string& filename, G3DEndian fileEndian, bool
     : m_filename(filename), m_endian(fileEndian) {
     debugAssertM(!compressed, "Compressed BinaryInput is not supported");
     if (compressed) throw std::runtime_error("Compressed input is not supported: \"" + filename + "\"");
-    const std::string data = readWholeFile(filename);
-    m_storage.assign(data.begin(), data.end());
+    m_storage = readWholeFileBytes(filename);
     m_data = m_storage.data();
     m_length = static_cast<int64>(m_storage.size());
 }

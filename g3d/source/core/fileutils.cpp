@@ -16,19 +16,35 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string readWholeFile(const std::string& path) {
+namespace {
+
+// Reads the whole file into a container of bytes: one read of the size the
+// file reports, then whatever a growing file has added.
+template <class Bytes>
+Bytes readBytes(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw FileNotFound(path);
-    std::string data;
+    Bytes data;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) {
+        data.resize(static_cast<size_t>(st.st_size));
+        data.resize(std::fread(&data[0], 1, data.size(), f));
+    }
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.insert(data.end(), buffer, buffer + n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) throw FileNotFound(path, "Could not read file");
     recordFileUsed(path);
     return data;
 }
+
+}  // namespace
+
+std::string readWholeFile(const std::string& path) { return readBytes<std::string>(path); }
+
+std::vector<uint8> readWholeFileBytes(const std::string& path) { return readBytes<std::vector<uint8>>(path); }
 
 namespace {
 struct FilesUsed {

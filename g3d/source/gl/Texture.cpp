@@ -30,7 +30,21 @@ bool usesMipmaps(Texture::InterpolateMode m) {
 // Expands or converts n texels of srcChannels bytes into dstChannels bytes
 // (1 = luminance, 3 = RGB, 4 = RGBA), brightening the colour channels.
 std::vector<uint8> convert(const uint8* src, size_t n, int srcChannels, int dstChannels, float brighten) {
+    // Brightening as a table: the same clamped product for every channel
+    // value, looked up instead of computed per texel.
+    uint8 bright[256];
+    for (int v = 0; v < 256; ++v) bright[v] = uint8(std::min(255.0f, std::max(0.0f, float(v) * brighten)));
     std::vector<uint8> out(n * size_t(dstChannels));
+    if (srcChannels == dstChannels && dstChannels >= 3) {
+        // Same layout: only the colour channels change.
+        for (size_t i = 0; i < n * size_t(dstChannels); i += size_t(dstChannels)) {
+            out[i] = bright[src[i]];
+            out[i + 1] = bright[src[i + 1]];
+            out[i + 2] = bright[src[i + 2]];
+            if (dstChannels == 4) out[i + 3] = src[i + 3];
+        }
+        return out;
+    }
     for (size_t i = 0; i < n; ++i) {
         const uint8* s = src + i * size_t(srcChannels);
         uint8 r, g, b, a = 255;
@@ -45,11 +59,9 @@ std::vector<uint8> convert(const uint8* src, size_t n, int srcChannels, int dstC
             b = s[2];
             if (srcChannels == 4) a = s[3];
         }
-        if (brighten != 1.0f) {
-            r = uint8(std::min(255.0f, std::max(0.0f, r * brighten)));
-            g = uint8(std::min(255.0f, std::max(0.0f, g * brighten)));
-            b = uint8(std::min(255.0f, std::max(0.0f, b * brighten)));
-        }
+        r = bright[r];
+        g = bright[g];
+        b = bright[b];
         uint8* d = &out[i * size_t(dstChannels)];
         if (dstChannels == 1) {
             d[0] = uint8((int(r) + int(g) + int(b)) / 3);
@@ -76,7 +88,6 @@ int uploadChannels(const TextureFormat* f) {
     if (f->isDepth) return 1;
     return f->numComponents == 1 ? 1 : (f->numComponents == 4 ? 4 : 3);
 }
-
 void checkSize(const std::string& name, int w, int h) {
     if (w <= 0 || h <= 0) throw GImage::Error("Texture has no pixels", name);
 }

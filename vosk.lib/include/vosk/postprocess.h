@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "G3D/ReferenceCount.h"
 
@@ -66,6 +67,13 @@ public:
     // makes its textures and programs. The only way to reach the combiner
     // path, for checking it against the GLSL path.
     static void selectMode(int mode);
+
+    // Makes the GLSL path's bloom and composite shaders from these pixel
+    // sources (the built-in ones in the constructor). When either does not
+    // compile or link, post-processing is switched off for the run (mode 0:
+    // no pass, no dimming) and one line goes to the log. Returns whether the
+    // shaders are in use. Needs a context.
+    static bool makeShaders(const std::string& bloomSource, const std::string& compositeSource);
 
     // Entry i of the tone curve: (1 - (1 - i/255)^1.9) * 255, rounded.
     static int ramp(int i);

@@ -202,6 +202,17 @@ public:
     int opaqueCount = 0;
     int transparentCount = 0;
     DebugMode debugMode = RENDER_NORMAL;
+    // What render() draws in its normal mode; all of it in the game. The frame
+    // benchmark switches one at a time off to price it.
+    struct RenderPasses {
+        bool sky = true;
+        // The ground entities' models (the level).
+        bool level = true;
+        // Every other entity's models (robots, ball, goals, cameras).
+        bool entities = true;
+        bool lensFlare = true;
+    };
+    RenderPasses renderPasses;
     // The sky; null means none. The game modes set it directly.
     G3D::SkyRef sky;
     // Lighting parameters of the sky, filled by initLighting.

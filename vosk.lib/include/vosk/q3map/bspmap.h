@@ -348,6 +348,10 @@ public:
     // 1 x 1 white, bound on unit 0 for light-mapped faces without a base
     // texture (made with the first render).
     TextureRef whiteTexture;
+    // The face sets the last render() gathered, in drawing order: opaque
+    // ones, then translucent ones (kept between frames to reuse their room).
+    Array<FaceSet*> opaqueFaces;
+    Array<FaceSet*> translucentFaces;
     Array<MapEntity> entityArray;
     // The last info_player_deathmatch origin; (0, 0, 0) without one.
     Vector3 startPosition;
@@ -355,10 +359,9 @@ public:
 private:
     friend class MapLoader;
     void clearAll();
-    void gather(G3D::RenderDevice* renderDevice, const G3D::GCamera& camera, Array<FaceSet*>& opaque,
-                Array<FaceSet*>& translucent);
-    bool addToGather(int faceIndex, const Vector3& look, const Vector3& position, Array<FaceSet*>& opaque,
-                     Array<FaceSet*>& translucent);
+    // Fills opaqueFaces and translucentFaces for camera.
+    void gather(G3D::RenderDevice* renderDevice, const G3D::GCamera& camera);
+    void addToGather(int faceIndex);
     void renderFaceArray(const Array<FaceSet*>& faces);
     void checkNode(TraceResult& result, int node, float startFraction, float endFraction, const Vector3& p1,
                    const Vector3& p2) const;
