@@ -1,6 +1,7 @@
-// Tuning constants of the World simulation, in one place: ODE world set-up,
-// contacts, damping, collision-shape stand-ins, joint commands and ray casts.
-// Tests read the same constants.
+// Tuning constants of the engine, in one place: the World simulation (ODE
+// world set-up, contacts, damping, collision-shape stand-ins, joint commands
+// and ray casts), its drawing, the stock entities, cameras, the application
+// and the motion-capture humanoid. Tests read the same constants.
 #pragma once
 
 namespace vosk {
@@ -49,4 +50,77 @@ constexpr float minimumLegForce = 100.0f;
 constexpr double rayLength = 100000;
 
 }  // namespace WorldSettings
+
+// Tuning constants of the stock entities.
+namespace StockEntitySettings {
+// Edge of the ground's drawn square (world units), its texture repeats per
+// world unit, and its density.
+constexpr float groundSize = 50.0f;
+constexpr float groundTextureScale = 1.0f;
+constexpr float groundDensity = 2000.0f;
+// Edge of the crate's box and the crate's mass.
+constexpr float crateSize = 1.0f;
+constexpr float crateMass = 80.0f;
+// Radius and density of the soccer ball.
+constexpr float ballRadius = 0.4f;
+constexpr float ballDensity = 11.0f;
+}  // namespace StockEntitySettings
+
+// Tuning constants of the camera entities.
+namespace CameraSettings {
+// Collision sphere of the camera body (world units) and its density.
+constexpr float radius = 0.1f;
+constexpr float density = 15.0f;
+// Where a follow camera looks: this far above the followed entity's origin.
+constexpr float followLookHeight = 0.5f;
+}  // namespace CameraSettings
+
+// Tuning constants of the World renderer.
+namespace WorldRenderSettings {
+// Time of day of the World's lighting: 10:00 in the morning (seconds after
+// midnight), at this latitude (degrees).
+constexpr double lightingTime = 10 * 3600.0;
+constexpr double lightingLatitude = 41.7333;
+// Half the edge of the box drawn at every recorded contact (debug view).
+constexpr float contactBoxHalfSize = 0.05f;
+// Material of the debug view.
+constexpr float debugSpecular = 0.5f;
+constexpr float debugShininess = 30.0f;
+}  // namespace WorldRenderSettings
+
+// Tuning constants of the application frame.
+namespace AppSettings {
+// Frames per second the frame loop aims at.
+constexpr float desiredFrameRate = 60.0f;
+// Simulated seconds per real second while the game runs.
+constexpr float runningSimTimeRate = 1.0f;
+// Voices the sound system is initialised with (nothing is ever played).
+constexpr int soundChannels = 100;
+// The operating system's software renderer, which cannot run the game.
+extern const char* const softwareRenderer;
+// The text of the "Video Error" message box.
+extern const char* const videoErrorText;
+}  // namespace AppSettings
+
+// Tuning constants of the engine humanoid.
+namespace HumanoidSettings {
+// Radius of the root part's sphere and density of its material.
+constexpr float rootRadius = 0.05f;
+constexpr float rootDensity = 1000.0f;
+// Radius of every bone's capsule and cylinder.
+constexpr float boneThickness = 0.08f;
+constexpr float boneDensity = 1000.0f;
+// Size of the joints' markers in the debug view.
+constexpr float jointDisplaySize = 0.1f;
+// Pose-following gains of the root part.
+constexpr double rootSpringGain = 450.0;
+constexpr double rootDampingGain = -0.1 * rootSpringGain;
+// Damping gain of a bone relative to its spring gain.
+constexpr double dampingPerSpring = -0.01;
+// The damping torque is limited to this length (the spring torque is not).
+constexpr float maxDampingTorque = 30.0f;
+// Seconds per frame of a motion built in code (choice: the AMC rate).
+constexpr double defaultFrameTime = 1.0 / 30.0;
+}  // namespace HumanoidSettings
+
 }  // namespace vosk
