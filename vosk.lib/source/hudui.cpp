@@ -13,44 +13,16 @@
 #include "G3D/g3dmath.h"
 #include "G3D/stringutils.h"
 #include "vosk/hudui_window.h"
+#include "vosk/settings.h"
 #include "vosk/vapp.h"
 
 using namespace G3D;
 
 namespace vosk {
 
+using namespace HUDSettings;
+
 namespace {
-
-// ---- Tuning: the chart and its legend, in multiples of the chart radius s ----
-// Inner radius of the rim.
-const float rimInner = 0.85f;
-// Angular steps per full share.
-const int stepsPerTurn = 36;
-// Rim shading strength.
-const float rimShade = 0.7f;
-// Frame-rate text size and its height above the centre (plus 4 pixels).
-const float fpsTextSize = 0.8f;
-const float fpsTextRaise = 0.175f;
-// "fps" and legend text size; "fps" sits this far below the centre (+ 3).
-const float labelSize = 0.35f;
-const float fpsLabelDrop = 0.4f;
-// Legend text distance from the chart edge (pixels).
-const float legendGap = 5.0f;
-// Hover rectangles of the legend entries around the text point (pixels; the
-// height is 1.5 label sizes).
-const float leftHoverX0 = -66.0f;
-const float leftHoverX1 = 4.0f;
-const float rightHoverX0 = 6.0f;
-const float rightHoverX1 = 76.0f;
-const float hoverHalfHeight = 0.75f;
-// The shown frame rate snaps to the target within this many frames/second.
-const double fpsSnap = 1.0;
-
-// The chart's rectangle: 200 x 60 pixels centred on (700, 50).
-const float panelX0 = 600.0f;
-const float panelY0 = 20.0f;
-const float panelX1 = 800.0f;
-const float panelY1 = 80.0f;
 
 const int buttonMapping[HUDUI::NUM_LEGEND_SLOTS] = {0, 0, 1, 2, 0, 0};
 const int slotSources[HUDUI::NUM_LEGEND_SLOTS] = {HUDUI::WAIT, HUDUI::UI, HUDUI::SIM,

@@ -123,4 +123,38 @@ constexpr float maxDampingTorque = 30.0f;
 constexpr double defaultFrameTime = 1.0 / 30.0;
 }  // namespace HumanoidSettings
 
+// Tuning constants of the debug HUD's chart and its legend: sizes in
+// multiples of the chart radius s unless they say pixels.
+namespace HUDSettings {
+// Inner radius of the rim.
+constexpr float rimInner = 0.85f;
+// Angular steps per full share.
+constexpr int stepsPerTurn = 36;
+// Rim shading strength.
+constexpr float rimShade = 0.7f;
+// Frame-rate text size and its height above the centre (plus 4 pixels).
+constexpr float fpsTextSize = 0.8f;
+constexpr float fpsTextRaise = 0.175f;
+// "fps" and legend text size; "fps" sits this far below the centre (+ 3).
+constexpr float labelSize = 0.35f;
+constexpr float fpsLabelDrop = 0.4f;
+// Legend text distance from the chart edge (pixels).
+constexpr float legendGap = 5.0f;
+// Hover rectangles of the legend entries around the text point (pixels; the
+// height is 1.5 label sizes).
+constexpr float leftHoverX0 = -66.0f;
+constexpr float leftHoverX1 = 4.0f;
+constexpr float rightHoverX0 = 6.0f;
+constexpr float rightHoverX1 = 76.0f;
+constexpr float hoverHalfHeight = 0.75f;
+// The shown frame rate snaps to the target within this many frames/second.
+constexpr double fpsSnap = 1.0;
+
+// The chart's rectangle: 200 x 60 pixels centred on (700, 50).
+constexpr float panelX0 = 600.0f;
+constexpr float panelY0 = 20.0f;
+constexpr float panelX1 = 800.0f;
+constexpr float panelY1 = 80.0f;
+}  // namespace HUDSettings
+
 }  // namespace vosk
