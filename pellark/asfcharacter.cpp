@@ -46,8 +46,8 @@ ASFCharacter::Bone* ASFCharacter::bone(const std::string& name) {
 }
 
 void ASFCharacter::buildBody() {
-    addGeometry(root.name, new SphereShape(Sphere(Vector3(0, 0, 0), ASFCharacterSettings::ROOT_RADIUS)),
-                ASFCharacterSettings::ROOT_DENSITY);
+    addGeometry(root.name, new SphereShape(Sphere(Vector3(0, 0, 0), ASFCharacterSettings::rootRadius)),
+                ASFCharacterSettings::rootDensity);
     for (int i = 0; i < root.children.size(); ++i) {
         buildBone(root.children[i], root.frame);
     }
@@ -72,7 +72,7 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
             Log::common()->printf("Skeleton \"%s\": bone '%s' mixes a sliding channel with rotations; it gets no joint\n",
                                   messageText(skeletonName).c_str(), messageText(node->name).c_str());
         }
-        const float size = ASFCharacterSettings::JOINT_DISPLAY_SIZE;
+        const float size = ASFCharacterSettings::jointDisplaySize;
         // Only channel sets the table maps make a joint, and only a joint gets
         // a servo: translations on a bone, more than three rotations, or a
         // slide mixed with rotations make neither.
@@ -80,14 +80,14 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
         if (isSlider && bone_order_size == 0) {
             addSliderJoint(jointName, placement.parentPart, node->name, bone->direction, 0, bone->limit.slideLo,
                            bone->limit.slideHi, size);
-            addSliderServo(jointName, ASFCharacterSettings::SLIDER_SERVO_RATE_GAIN,
-                           ASFCharacterSettings::SLIDER_SERVO_ERROR_GAIN);
+            addSliderServo(jointName, ASFCharacterSettings::sliderServoRateGain,
+                           ASFCharacterSettings::sliderServoErrorGain);
             madeJoint = true;
         } else if (!isSlider) {
             madeJoint = addRotationJoint(*this, jointName, placement.parentPart, node->name, order, bone->limit,
-                                         placement.frame.translation, ASFCharacterSettings::BALL_MAX_TORQUE, size);
+                                         placement.frame.translation, ASFCharacterSettings::ballMaxTorque, size);
             if (madeJoint) {
-                addServo(jointName, ASFCharacterSettings::SERVO_RATE_GAIN, ASFCharacterSettings::SERVO_ERROR_GAIN);
+                addServo(jointName, ASFCharacterSettings::servoRateGain, ASFCharacterSettings::servoErrorGain);
             }
         }
         if (madeJoint && holdRestPose) {

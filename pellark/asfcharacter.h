@@ -14,24 +14,11 @@
 #include "G3D/Vector3.h"
 #include "character.h"
 #include "vosk/humanoid_skeleton.h"
+#include "robotsettings.h"
 
 // Radius of every skeleton bone the game builds from then on (world units).
 // 0.8 at start; the humanoid character and the game modes set 0.08.
 extern float defaultBoneThickness;
-
-// Tuning constants of the skeleton-file characters.
-namespace ASFCharacterSettings {
-constexpr float ROOT_RADIUS = 0.05f;
-constexpr float ROOT_DENSITY = 1000.0f;
-constexpr float BONE_DENSITY = 1000.0f;
-constexpr float JOINT_DISPLAY_SIZE = 0.1f;
-// Only the ball joints' motors have force; hinges and universals get 0.
-constexpr float BALL_MAX_TORQUE = 1000.0f;
-constexpr float SERVO_RATE_GAIN = 50.0f;
-constexpr float SERVO_ERROR_GAIN = -10.0f;
-constexpr float SLIDER_SERVO_RATE_GAIN = 0.0f;
-constexpr float SLIDER_SERVO_ERROR_GAIN = -1000.0f;
-}  // namespace ASFCharacterSettings
 
 class ASFCharacter : public Character {
 public:
@@ -57,7 +44,7 @@ public:
         float thickness;
         // Radius of the cylinder's base end.
         float baseThickness;
-        float density = ASFCharacterSettings::BONE_DENSITY;
+        float density = ASFCharacterSettings::boneDensity;
         int id = -1;
         // Written by a subclass's setupGains; nothing here reads them.
         double springGain = 0;

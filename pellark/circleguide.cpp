@@ -27,7 +27,7 @@ Matrix3 normalRotation(const Vector3& normal) {
     if (!(length > 0)) return Matrix3::identity();
     const float cosine = std::max(-1.0f, std::min(1.0f, normal.z / length));
     if (rotAxis.squaredLength() == 0 && normal.z < 0) {
-        return Matrix3::fromAxisAngle(Vector3(1, 0, 0), PI);
+        return Matrix3::fromAxisAngle(Vector3(1, 0, 0), piFloat);
     }
     return Matrix3::fromAxisAngle(rotAxis, std::acos(cosine));
 }
@@ -62,24 +62,24 @@ void CircleGuide::advance(const UserInput& ui) {
 }
 
 void CircleGuide::advanceBy(float axisValue) {
-    float d = axisValue / INPUT_PER_RADIAN;
-    const bool nearTurn = std::fabs(angle - PI) < TURN_BAND || std::fabs(angle + TWO_PI) < TURN_BAND ||
-                          std::fabs(angle) < TURN_BAND;
+    float d = axisValue / inputPerRadian;
+    const bool nearTurn = std::fabs(angle - piFloat) < turnBand || std::fabs(angle + twoPiFloat) < turnBand ||
+                          std::fabs(angle) < turnBand;
     if (nearTurn) {
         // Keep going the way the point went, so it crosses the turning angle.
         d = lastStep < 0 ? -std::fabs(d) : std::fabs(d);
-    } else if ((angle > PI && angle <= TWO_PI) || (angle >= -PI && angle < 0)) {
+    } else if ((angle > piFloat && angle <= twoPiFloat) || (angle >= -piFloat && angle < 0)) {
         d = -d;
     }
-    angle = std::fmod(angle + d, TWO_PI);
+    angle = std::fmod(angle + d, twoPiFloat);
     lastStep = d;
 }
 
 void CircleGuide::onSimulation(double, double, double) {}
 
 void CircleGuide::render(RenderDevice* rd) const {
-    drawCircle(rd, CIRCLE_SEGMENTS);
-    Draw::sphere(Sphere(position(), radius * POINT_RADIUS_PER_RADIUS), rd, Color4(1, 0, 0, 0.5f),
+    drawCircle(rd, circleSegments);
+    Draw::sphere(Sphere(position(), radius * pointRadiusPerRadius), rd, Color4(1, 0, 0, 0.5f),
                  Color4(0, 0, 0, 0.5f));
 }
 
@@ -87,7 +87,7 @@ void CircleGuide::drawCircle(RenderDevice* rd, int segmentCount) const {
     const CoordinateFrame frame = worldFrame();
     Vector2 last2D(radius, 0);
     for (int i = 1; i <= segmentCount; ++i) {
-        const float a = i * (TWO_PI / segmentCount);
+        const float a = i * (twoPiFloat / segmentCount);
         const Vector2 curr2D(std::cos(a) * radius, std::sin(a) * radius);
         const Vector3 last3D = frame.pointToWorldSpace(Vector3(last2D.x, last2D.y, 0));
         const Vector3 curr3D = frame.pointToWorldSpace(Vector3(curr2D.x, curr2D.y, 0));

@@ -9,26 +9,12 @@
 #include "G3D/Vector3.h"
 #include "G3D/g3dmath.h"
 #include "vosk/entity.h"
+#include "robotsettings.h"
 
 namespace G3D {
 class RenderDevice;
 class UserInput;
 }  // namespace G3D
-
-// Tuning constants of the circle guide.
-namespace CircleGuideSettings {
-// Single-precision pi and two pi, as the angle rules compare with them.
-constexpr float PI = float(G3D::pi());
-constexpr float TWO_PI = float(G3D::twoPi());
-// Half-width (radians) of the bands around 0, pi and -2 pi in which the
-// point keeps the direction of its last step.
-constexpr float TURN_BAND = 0.4f;
-// Input axis value per radian of step.
-constexpr float INPUT_PER_RADIAN = 100.0f;
-// Segments of the drawn circle, and the drawn point's radius per circle radius.
-constexpr int CIRCLE_SEGMENTS = 32;
-constexpr float POINT_RADIUS_PER_RADIUS = 0.1f;
-}  // namespace CircleGuideSettings
 
 class CircleGuide {
 public:

@@ -36,14 +36,14 @@ namespace {
 
 // Button images by name, in the order of buttonTextures(): per button its
 // normal image, then its hover image.
-const char* const buttonImageNames[16] = {
+const char* const buttonImageNames[2 * (GameApplet::NUM_CHARACTER_TYPES + GameApplet::NUM_CONTROL_TYPES)] = {
     "crawlerButton.png",   "crawlerButtonHover.png",   "hopperButton.png", "hopperButtonHover.png",
     "wheeledButton.png",   "wheeledButtonHover.png",   "humanoidButton.png", "humanoidButtonHover.png",
     "directButton.png",    "directButtonHover.png",    "segmentedButton.png", "segmentedButtonHover.png",
     "pcaButton.png",       "pcaButtonHover.png",       "cpuButton.png",    "cpuButtonHover.png",
 };
-const int FIRST_CONTROL_IMAGE = 8;
-const int FIRST_GAME_IMAGE = 16;
+const int FIRST_CONTROL_IMAGE = 2 * GameApplet::NUM_CHARACTER_TYPES;
+const int FIRST_GAME_IMAGE = FIRST_CONTROL_IMAGE + 2 * GameApplet::NUM_CONTROL_TYPES;
 const int NUM_BUTTON_IMAGES = 22;
 
 }  // namespace
@@ -75,7 +75,7 @@ Array<TextureRef>& GameApplet::buttonTextures() {
 
 void GameApplet::loadButtonTextures() {
     Array<TextureRef>& t = buttonTextures();
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < FIRST_GAME_IMAGE; ++i) {
         t[i] = Texture::fromFile(buttonImageNames[i], TextureFormat::AUTO, Texture::DIM_2D,
                                  Texture::Settings::defaults(), Texture::PreProcess::defaults());
     }
@@ -92,7 +92,7 @@ void GameApplet::onInit() {
     app->debugController.setActive(true);
     world = World::instance();
     world->resetDebugMode();
-    world->sky = Sky::create(nullptr, app->dataDir + "sky/", "plainsky/null_plainsky512_*.jpg", true, 1.0, 1);
+    world->sky = Sky::create(nullptr, app->dataDir + GameSettings::skyFolder, GameSettings::skyPattern, true, 1.0, 1);
     world->initLighting();
     world->setGravity(Vector3(0, -9.8f, 0));
     loadButtonTextures();
@@ -171,9 +171,11 @@ void GameApplet::addCamera(const vosk::FollowCameraRef& camera) { cameras.push_b
 // ---- Menus ---------------------------------------------------------------------
 
 void GameApplet::forgetButtons() {
-    for (int i = 0; i < 4; ++i) {
-        characterTypeButtons[i] = -1;
-        controlTypeButtons[i] = -1;
+    for (int& id : characterTypeButtons) {
+        id = -1;
+    }
+    for (int& id : controlTypeButtons) {
+        id = -1;
     }
     raceButton = soccerButton = quitButton = promptText = -1;
 }
@@ -216,7 +218,7 @@ void GameApplet::showGameMenu() {
 
 void GameApplet::addCharacterTypeButtons(GameUI* m) {
     Array<TextureRef>& t = buttonTextures();
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < NUM_CHARACTER_TYPES; ++k) {
         characterTypeButtons[k] =
             m->addButton(buttonRect(GameSettings::characterButtonX, k), t[2 * k], t[2 * k + 1], t[2 * k + 1]);
     }
@@ -227,7 +229,7 @@ void GameApplet::addControlTypeButtons(GameUI* m, int characterType) {
     const std::vector<ControlType> types = supportedControlTypes(characterType);
     for (size_t i = 0; i < types.size(); ++i) {
         const int c = types[i];
-        if (c < 0 || c > 3) {
+        if (c < 0 || c >= NUM_CONTROL_TYPES) {
             throw "Unknown controler type.";
         }
         const int image = FIRST_CONTROL_IMAGE + 2 * c;
@@ -274,14 +276,14 @@ void GameApplet::onButtonClicked(int id) {
     if (!menu || id < 0) {
         return;
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < NUM_CHARACTER_TYPES; ++k) {
         if (id == characterTypeButtons[k]) {
             selectedCharacterType = k;
             showControlTypeMenu(k);
             return;
         }
     }
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < NUM_CONTROL_TYPES; ++k) {
         if (id == controlTypeButtons[k]) {
             selectedControlType = k;
             createCharacter(playerName, startFrame, selectedCharacterType, k);

@@ -15,6 +15,7 @@
 #include "character.h"
 #include "vosk/camera.h"
 #include "vosk/vapp.h"
+#include "gamesettings.h"
 
 class CharacterController;
 class Game;
@@ -24,38 +25,12 @@ namespace vosk {
 class World;
 }
 
-// Tuning of the character menus and the game keys.
-namespace GameSettings {
-// Menu layout, window pixels (origin top left, y down).
-constexpr float buttonWidth = 100;
-constexpr float buttonHeight = 50;
-constexpr float buttonSpacing = 60;
-constexpr float characterButtonX = 10;
-constexpr float controlButtonX = 120;
-constexpr float firstButtonY = 10;
-constexpr float promptX = 10;
-constexpr float promptFromBottom = 50;
-constexpr double promptSize = 25;
-// The follow camera's offset: back along the robot's view, and up.
-constexpr float followBack = 4;
-constexpr float followUp = 2;
-// The game modes' keys (G3D key codes): pause and play, restart the race
-// (held), show or hide the race's best times.
-constexpr int keyPause = 'p';
-constexpr int keyRestart = 'r';
-constexpr int keyBestTimes = 's';
-// The skeleton file of the game's humanoid.
-extern const char* const humanoidSkeleton;
-// The hopper's file argument (accepted and unused by the hopper).
-extern const char* const hopperFile;
-}  // namespace GameSettings
-
 class GameApplet : public vosk::VApplet {
 public:
     // In menu-button order.
-    enum CharacterType : int { CRAWLER = 0, HOPPER = 1, WHEELED = 2, HUMANOID = 3 };
+    enum CharacterType : int { CRAWLER = 0, HOPPER = 1, WHEELED = 2, HUMANOID = 3, NUM_CHARACTER_TYPES = 4 };
     // In menu-button order.
-    enum ControlType : int { DIRECT = 0, SEGMENTED = 1, PCA = 2, CPU = 3 };
+    enum ControlType : int { DIRECT = 0, SEGMENTED = 1, PCA = 2, CPU = 3, NUM_CONTROL_TYPES = 4 };
 
     // One player: copied by value; copies share the controller, which the
     // applet owns (null for a humanoid chosen with PCA).
@@ -142,8 +117,8 @@ public:
     static G3D::Rect2D buttonRect(float x, int k);
 
     // Item ids of the current menu's buttons; -1 when absent.
-    int characterTypeButtons[4] = {-1, -1, -1, -1};
-    int controlTypeButtons[4] = {-1, -1, -1, -1};
+    int characterTypeButtons[NUM_CHARACTER_TYPES] = {-1, -1, -1, -1};
+    int controlTypeButtons[NUM_CONTROL_TYPES] = {-1, -1, -1, -1};
     int raceButton = -1;
     int soccerButton = -1;
     int quitButton = -1;

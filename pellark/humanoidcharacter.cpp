@@ -24,7 +24,7 @@ bool isFiniteNumber(float v) { return std::isfinite(v); }
 HumanoidCharacter::HumanoidCharacter(const std::string& name, const std::string& skeletonFile, bool flag,
                                      bool holdRestPose)
     : ASFCharacter(name, skeletonFile, flag, holdRestPose) {
-    defaultBoneThickness = HumanoidControlSettings::BONE_THICKNESS;
+    defaultBoneThickness = HumanoidControlSettings::boneThickness;
     loadSkeleton(skeletonFile);
     buildBody();
 }
@@ -89,11 +89,11 @@ void LevitationController::onSimulation(double /*rdt*/, double /*sdt*/, double /
     const Vector3 rotError = targetEulerAngles - currRotation;
     const Vector3 angularChange =
         (m_lastEulerAngles == Vector3::inf()) ? Vector3(0, 0, 0) : currRotation - m_lastEulerAngles;
-    Vector3 torque = (rotError * errorGain + angularChange * rateGain) * HumanoidControlSettings::LEVITATION_TORQUE_FACTOR;
+    Vector3 torque = (rotError * errorGain + angularChange * rateGain) * HumanoidControlSettings::levitationTorqueFactor;
     for (int a = 0; a < 3; ++a) {
         if (!isFiniteNumber(targetEulerAngles[a])) torque[a] = 0;
-        torque[a] = std::max(-HumanoidControlSettings::LEVITATION_MAX_TORQUE,
-                             std::min(HumanoidControlSettings::LEVITATION_MAX_TORQUE, torque[a]));
+        torque[a] = std::max(-HumanoidControlSettings::levitationMaxTorque,
+                             std::min(HumanoidControlSettings::levitationMaxTorque, torque[a]));
     }
     lastTorque = torque;
 
@@ -115,8 +115,8 @@ SegmentedHumanoidController::SegmentedHumanoidController(const HumanoidCharacter
         if (Entity::Servo* s = humanoid->servo(joint)) s->setGoal(Vector3(0, 0, 0));
     }
     levitation = new LevitationController(
-        EntityRef(humanoid), HumanoidControlSettings::LEVITATION_ERROR_GAIN,
-        HumanoidControlSettings::LEVITATION_RATE_GAIN, Vector3(0, HumanoidControlSettings::LEVITATION_HEIGHT, 0),
+        EntityRef(humanoid), HumanoidControlSettings::levitationErrorGain,
+        HumanoidControlSettings::levitationRateGain, Vector3(0, HumanoidControlSettings::levitationHeight, 0),
         Vector3(0, 0, 0));
 }
 
@@ -144,15 +144,15 @@ Vector3 SegmentedHumanoidController::limbRotation(const UserInput& ui, const std
     const bool left = (jointName == "PelvisLeftHip" || jointName == "LeftHipLeftKnee");
     const float dx = mouse.x - w * (left ? 0.25f : 0.75f);
     if (jointName == "PelvisLeftHip" || jointName == "PelvisRightHip") {
-        const double sideways = dx / (w * 0.5) * HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES;
-        const double forward = dy / h * HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES;
+        const double sideways = dx / (w * 0.5) * HumanoidControlSettings::maxLegAngleDegrees;
+        const double forward = dy / h * HumanoidControlSettings::maxLegAngleDegrees;
         return Vector3(static_cast<float>(toRadians(-forward)), static_cast<float>(toRadians(sideways)),
                        static_cast<float>(toRadians(sideways)));
     }
     if (jointName == "RightHipRightKnee" || jointName == "LeftHipLeftKnee") {
         const double squared = double(dx) * dx + double(dy) * dy;
         double bend = std::sqrt(squared * squared / (double(w) * w + double(h) * h));
-        bend = std::min(bend, double(HumanoidControlSettings::MAX_LEG_ANGLE_DEGREES));
+        bend = std::min(bend, double(HumanoidControlSettings::maxLegAngleDegrees));
         return Vector3(static_cast<float>(toRadians(-bend)), 0, 0);
     }
     return Vector3(0, 0, 0);
@@ -172,13 +172,13 @@ void SegmentedHumanoidController::onUserInput(UserInput& ui) {
 
     const float m = humanoid->mass();
     if (ui.keyPressed('y')) {
-        humanoid->addForce("Pelvis", Vector3(0, 0, HumanoidControlSettings::PUSH_FORCE_PER_MASS * m));
+        humanoid->addForce("Pelvis", Vector3(0, 0, HumanoidControlSettings::pushForcePerMass * m));
     } else if (ui.keyPressed('h')) {
-        humanoid->addForce("Pelvis", Vector3(0, 0, -HumanoidControlSettings::PUSH_FORCE_PER_MASS * m));
+        humanoid->addForce("Pelvis", Vector3(0, 0, -HumanoidControlSettings::pushForcePerMass * m));
     } else if (ui.keyPressed('v')) {
-        humanoid->addTorque("Pelvis", Vector3(0, HumanoidControlSettings::TWIST_TORQUE_PER_MASS * m, 0));
+        humanoid->addTorque("Pelvis", Vector3(0, HumanoidControlSettings::twistTorquePerMass * m, 0));
     } else if (ui.keyPressed('n')) {
-        humanoid->addTorque("Pelvis", Vector3(0, -HumanoidControlSettings::TWIST_TORQUE_PER_MASS * m, 0));
+        humanoid->addTorque("Pelvis", Vector3(0, -HumanoidControlSettings::twistTorquePerMass * m, 0));
     } else if (ui.keyPressed('g')) {
         if (Entity::Servo* s = humanoid->servo("LeftHipLeftKnee")) s->setGoal(Vector3(0, 0, 0));
     } else if (ui.keyPressed('j')) {

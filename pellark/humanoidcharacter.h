@@ -12,6 +12,7 @@
 #include "asfcharacter.h"
 #include "charactercontroller.h"
 #include "vosk/entity.h"
+#include "robotsettings.h"
 
 namespace G3D {
 class UserInput;
@@ -19,23 +20,6 @@ class UserInput;
 
 class HumanoidCharacter;
 typedef G3D::ReferenceCountedPointer<HumanoidCharacter> HumanoidCharacterRef;
-
-// Tuning constants of the humanoid's controllers.
-namespace HumanoidControlSettings {
-constexpr float BONE_THICKNESS = 0.08f;
-// The levitation of the segmented controller: root held at height 1.
-constexpr float LEVITATION_ERROR_GAIN = 6000.0f;
-constexpr float LEVITATION_RATE_GAIN = 0.0f;
-constexpr float LEVITATION_HEIGHT = 1.0f;
-// Hip and knee goals, degrees at the edge of the window half.
-constexpr float MAX_LEG_ANGLE_DEGREES = 90.0f;
-// Pelvis pushes per unit of the humanoid's mass.
-constexpr float PUSH_FORCE_PER_MASS = 100.0f;
-constexpr float TWIST_TORQUE_PER_MASS = 50.0f;
-// The orientation term of levitation (computed, not applied).
-constexpr float LEVITATION_TORQUE_FACTOR = 5.0f;
-constexpr float LEVITATION_MAX_TORQUE = 1000.0f;
-}  // namespace HumanoidControlSettings
 
 class HumanoidCharacter : public ASFCharacter {
 public:

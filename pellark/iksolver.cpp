@@ -177,8 +177,8 @@ void IKSolver::solve() {
     Matrix<float> effectorPos = column(effector->anchor());
     const Matrix<float> t = column(target);
 
-    for (int iteration = 0; iteration < IKSettings::ITERATIONS; ++iteration) {
-        const Matrix<float> e = clampBlocks(effectorPos + (-1.0f) * t, IKSettings::MAX_ERROR);
+    for (int iteration = 0; iteration < IKSettings::iterations; ++iteration) {
+        const Matrix<float> e = clampBlocks(effectorPos + (-1.0f) * t, IKSettings::maxError);
         const Matrix<float> jacobian = computeJacobian(theta, effectorPos, rotations);
         const Matrix<float> jacobianT = jacobian.transpose();
         const Matrix<float> tmp = (jacobian * jacobianT) * e;

@@ -21,16 +21,9 @@
 #include "G3D/Vector3.h"
 #include "matrix.h"
 #include "vosk/entity.h"
+#include "robotsettings.h"
 
 class ASFCharacter;
-
-// Tuning constants of the solver.
-namespace IKSettings {
-// Jacobian-transpose iterations per solve.
-constexpr int ITERATIONS = 5;
-// Longest error vector (world units) one iteration works on.
-constexpr float MAX_ERROR = 1.0f;
-}  // namespace IKSettings
 
 class IKSolver {
 public:

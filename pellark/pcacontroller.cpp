@@ -16,13 +16,13 @@ using vosk::Humanoid;
 
 PCAController::PCAController(const vosk::HumanoidRef& humanoid)
     : window(nullptr),
-      maxX(PCASettings::BOX_START_MAX),
-      minX(PCASettings::BOX_START_MIN),
-      maxY(PCASettings::BOX_START_MAX),
-      minY(PCASettings::BOX_START_MIN),
+      maxX(PCASettings::boxStartMax),
+      minX(PCASettings::boxStartMin),
+      maxY(PCASettings::boxStartMax),
+      minY(PCASettings::boxStartMin),
       _character(humanoid) {
-    const std::string basisFile = PCASettings::BASIS_FILE;
-    motionFile = PCASettings::MOTION_FILE;
+    const std::string basisFile = PCASettings::basisFile;
+    motionFile = PCASettings::motionFile;
     motion.reset(loadMotionData(motionFile));
     basis.reset(loadBasis(basisFile));
     projectMotion();
@@ -49,17 +49,17 @@ void PCAController::onUserInput(UserInput& ui) {
 }
 
 void PCAController::projectMotion() {
-    maxX = PCASettings::BOX_START_MAX;
-    maxY = PCASettings::BOX_START_MAX;
-    minX = PCASettings::BOX_START_MIN;
-    minY = PCASettings::BOX_START_MIN;
+    maxX = PCASettings::boxStartMax;
+    maxY = PCASettings::boxStartMax;
+    minX = PCASettings::boxStartMin;
+    minY = PCASettings::boxStartMin;
 
     const Matrix<double>& b = *basis;
     const Matrix<double>& m = *motion;
     for (int f = 0; f < m.numRows(); ++f) {
         double x = 0;
         double y = 0;
-        for (int c = 0; c < PCASettings::CHANNELS; ++c) {
+        for (int c = 0; c < PCASettings::channels; ++c) {
             x += b[0][c] * m[f][c];
             y += b[1][c] * m[f][c];
         }
@@ -76,8 +76,8 @@ void PCAController::projectMotion() {
 
 Matrix<double> PCAController::reconstructFrame(double x, double y) const {
     const Matrix<double>& b = *basis;
-    Matrix<double> newPose(1, PCASettings::CHANNELS);
-    for (int j = 0; j < PCASettings::CHANNELS; ++j) {
+    Matrix<double> newPose(1, PCASettings::channels);
+    for (int j = 0; j < PCASettings::channels; ++j) {
         newPose[0][j] = b[2][j] + b[3][0] * b[0][j] * x + b[3][1] * b[1][j] * y;
     }
     return newPose;
@@ -174,7 +174,7 @@ Vector2 PCAController::latentToScreen(const Vector2& p, double width, double hei
 Humanoid::MotionRef PCAController::latentMotion(const Array<Vector2>& points) const {
     Humanoid::MotionRef newMotion = new Humanoid::Motion();
     newMotion->skeletonName = _character->skeletonName;
-    newMotion->frameTime = PCASettings::LATENT_FRAME_TIME;
+    newMotion->frameTime = PCASettings::latentFrameTime;
     for (int i = 0; i < points.size(); ++i) {
         const Matrix<double> newPose = reconstructFrame(points[i].x, points[i].y);
         newMotion->frames.append(frameToPose(newPose));
@@ -204,12 +204,12 @@ void PCAController::onGraphics(RenderDevice* rd) {
     if (path.size() == 0) return;
     const double w = rd->width();
     const double h = rd->height();
-    const float a = PCASettings::PLOT_ALPHA;
+    const float a = PCASettings::plotAlpha;
 
     rd->pushState();
     rd->push2D();
-    rd->setPointSize(PCASettings::POINT_SIZE);
-    rd->setLineWidth(PCASettings::LINE_WIDTH);
+    rd->setPointSize(PCASettings::pointSize);
+    rd->setLineWidth(PCASettings::lineWidth);
 
     const int n = path.size();
     rd->beginPrimitive(RenderDevice::POINTS);

@@ -17,43 +17,17 @@
 #include "charactercontroller.h"
 #include "matrix.h"
 #include "vosk/humanoid.h"
+#include "robotsettings.h"
 
 namespace G3D {
 class GWindow;
 class TextInput;
 }  // namespace G3D
 
-// Tuning constants and file names of the PCA controller.
-namespace PCASettings {
-// Channel values per motion row, basis row and rebuilt row (the archery
-// skeleton: a six-channel root and 26 three-channel bones).
-constexpr int CHANNELS = 84;
-// Principal components kept; the basis has COMPONENTS + 2 rows (the
-// components, the mean frame, the scales).
-constexpr int COMPONENTS = 2;
-constexpr int BASIS_ROWS = COMPONENTS + 2;
-// Starting values of the path's bounding box (finite on purpose: an empty
-// path keeps a box of width 640000 rather than infinities).
-constexpr double BOX_START_MAX = -320000;
-constexpr double BOX_START_MIN = 320000;
-// Most motion frames a file may declare.
-constexpr int MAX_FRAMES = 1000000;
-// Seconds per frame of the motions built from latent points (choice: the
-// one-pose motion shows the same pose at any rate).
-constexpr double LATENT_FRAME_TIME = 1.0 / 30.0;
-// The files read by the constructor, relative to the working folder.
-constexpr const char* BASIS_FILE = "mocap/run5/pca.txt";
-constexpr const char* MOTION_FILE = "mocap/run5/newMotion.bvh";
-// The plot: point size and line width in pixels, and its colours' alpha.
-constexpr float POINT_SIZE = 10;
-constexpr float LINE_WIDTH = 5;
-constexpr float PLOT_ALPHA = 0.5f;
-}  // namespace PCASettings
-
 class PCAController : public CharacterController {
 public:
-    // Reads the motion (PCASettings::MOTION_FILE) and the basis
-    // (PCASettings::BASIS_FILE), projects the motion and takes gameWindow.
+    // Reads the motion (PCASettings::motionFile) and the basis
+    // (PCASettings::basisFile), projects the motion and takes gameWindow.
     // Keeps a reference to humanoid. A file that cannot be read throws
     // (G3D::TextInput errors, vosk::SkeletonFileError) out of the constructor.
     explicit PCAController(const vosk::HumanoidRef& humanoid);
@@ -89,7 +63,7 @@ public:
     // Reads the MOTION section of a BVH file: one row of CHANNELS values per
     // frame. Throws TextInput errors for a missing header word or a token that
     // is not a number, and vosk::SkeletonFileError for a file without MOTION
-    // or a frame count below 0 or above PCASettings::MAX_FRAMES. The caller
+    // or a frame count below 0 or above PCASettings::maxFrames. The caller
     // owns the result.
     static Matrix<double>* loadMotionData(const std::string& fileName);
     static Matrix<double>* loadMotionData(G3D::TextInput& input);

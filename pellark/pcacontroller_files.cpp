@@ -47,10 +47,10 @@ Matrix<double>* PCAController::loadMotionData(TextInput& input) {
     input.readSymbol(":");
     const int countLine = input.peek().line();
     const double declared = input.readNumber();
-    if (!(declared > -1.0) || !(declared < PCASettings::MAX_FRAMES + 1.0)) {
+    if (!(declared > -1.0) || !(declared < PCASettings::maxFrames + 1.0)) {
         throw vosk::SkeletonFileError(input.filename(), countLine,
                                       "expected a frame count from 0 to " +
-                                          std::to_string(PCASettings::MAX_FRAMES));
+                                          std::to_string(PCASettings::maxFrames));
     }
     const int frames = static_cast<int>(declared);
     input.readSymbol("Frame");
@@ -61,14 +61,14 @@ Matrix<double>* PCAController::loadMotionData(TextInput& input) {
     // The values are gathered before the table is made, so a frame count
     // that the file does not back with numbers fails without allocating it.
     std::vector<double> values;
-    const size_t total = static_cast<size_t>(frames) * PCASettings::CHANNELS;
+    const size_t total = static_cast<size_t>(frames) * PCASettings::channels;
     values.reserve(total < 65536 ? total : 65536);
     for (size_t i = 0; i < total; ++i) values.push_back(input.readNumber());
 
-    std::unique_ptr<Matrix<double>> data(new Matrix<double>(frames, PCASettings::CHANNELS));
+    std::unique_ptr<Matrix<double>> data(new Matrix<double>(frames, PCASettings::channels));
     size_t k = 0;
     for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < PCASettings::CHANNELS; ++c) (*data)[f][c] = values[k++];
+        for (int c = 0; c < PCASettings::channels; ++c) (*data)[f][c] = values[k++];
     return data.release();
 }
 
@@ -78,8 +78,8 @@ Matrix<double>* PCAController::loadBasis(const std::string& fileName) {
 }
 
 Matrix<double>* PCAController::loadBasis(TextInput& input) {
-    std::unique_ptr<Matrix<double>> data(new Matrix<double>(PCASettings::BASIS_ROWS, PCASettings::CHANNELS));
-    for (int r = 0; r < PCASettings::BASIS_ROWS; ++r)
-        for (int c = 0; c < PCASettings::CHANNELS; ++c) (*data)[r][c] = input.readNumber();
+    std::unique_ptr<Matrix<double>> data(new Matrix<double>(PCASettings::basisRows, PCASettings::channels));
+    for (int r = 0; r < PCASettings::basisRows; ++r)
+        for (int c = 0; c < PCASettings::channels; ++c) (*data)[r][c] = input.readNumber();
     return data.release();
 }

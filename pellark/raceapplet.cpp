@@ -9,6 +9,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
+#include "robotsettings.h"
 #include "game.h"
 #include "gamelevel.h"
 #include "vosk/q3map.h"
@@ -42,7 +43,7 @@ void RaceApplet::onInit() {
     finishLineEnd = Vector3(float(finishLineX), lineY, lineHalfLength);
     raceWorld = World::instance();
     raceWorld->insertEntity(createLevel("Map", "test_maps/", "soccer.bsp"), CoordinateFrame());
-    defaultBoneThickness = 0.08f;
+    defaultBoneThickness = HumanoidControlSettings::boneThickness;
     playerName = "Player";
     beginCharacterSelection(playerName, CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitY(), toRadians(90)),
                                                         Vector3(float(startLineX), 1.2f, 0)));

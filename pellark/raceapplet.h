@@ -10,6 +10,7 @@
 #include "G3D/Array.h"
 #include "G3D/Vector3.h"
 #include "gameapplet.h"
+#include "gamesettings.h"
 
 class RaceApplet : public GameApplet {
 public:
@@ -66,14 +67,3 @@ public:
     bool racing = false;
     G3D::Array<Score> scoreList;
 };
-
-// Tuning of the race.
-namespace RaceSettings {
-// The name every best time is recorded under.
-extern const char* const scoreName;
-// At most this many best times are drawn.
-constexpr int shownScores = 10;
-// How far past the finish line a computer racer is aimed (world units): the
-// computer controllers stop 0.5 short of their target.
-constexpr double computerOvershoot = 1.0;
-}  // namespace RaceSettings

@@ -1,17 +1,20 @@
-// Tuning constants of the robots (crawler, hopper, wheeled robot) and their
-// controllers, in one place. Lengths in world units, angles in degrees where
+// Tuning constants of the robots (crawler, hopper, wheeled robot, the
+// skeleton-file robots and the humanoid) and their controllers, in one place. Lengths in world units, angles in degrees where
 // the name says so (radians otherwise), times in seconds of the controllers'
 // task clock, torques in ODE units. Tests read the same constants.
 #pragma once
 
 #include "G3D/g3dmath.h"
+#include "vosk/settings.h"
 
 namespace RobotSettings {
 
 // ---- Limbs (Character::addSegment) -----------------------------------------
+// Density of every leg segment's capsule.
 constexpr float limbDensity = 1000;
 
 // ---- Crawler body ----------------------------------------------------------
+// The body box's extent along x, y, z, and its density.
 constexpr float crawlerBodyX = 0.5f;
 constexpr float crawlerBodyY = 0.15f;
 constexpr float crawlerBodyZ = 1.0f;
@@ -19,12 +22,16 @@ constexpr float crawlerBodyDensity = 3000;
 // One leg segment's length; the limb radius factor (limbs are 2 x this thick).
 constexpr float crawlerSegmentLength = 0.25f;
 constexpr float crawlerLegRadius = 0.03f;
+// Force limit of the leg joints' motors, and the size of their debug markers.
 constexpr float crawlerJointMaxTorque = 1000;
 constexpr float crawlerJointDisplaySize = 0.1f;
+// Gains of the leg servos (rate, then error).
 constexpr float crawlerServoRateGain = 50;
 constexpr float crawlerServoErrorGain = -25;
 
 // ---- Crawler gait (degrees) ---------------------------------------------------
+// Upper and lower joint goals of a lifted leg, of a planted leg, and the
+// swing forward or back of a stepping leg.
 constexpr float legLiftUpperDegrees = 75;
 constexpr float legLiftLowerDegrees = 75;
 constexpr float legPlantUpperDegrees = 45;
@@ -61,6 +68,7 @@ constexpr float hopperPlateX = 1;
 constexpr float hopperPlateY = 0.1f;
 constexpr float hopperPlateZ = 1;
 constexpr float hopperBodyDensity = 1000;
+// Each of the four legs' capsule: length and radius.
 constexpr float hopperLegLength = 0.5f;
 constexpr float hopperLegRadius = 0.03f;
 // The legs' tops (and the plate's centre) below the body part's origin.
@@ -69,8 +77,10 @@ constexpr float hopperLegTopY = -1;
 // the plate is at the leg's foot, at the high limit on its top.
 constexpr float hopperSliderLow = -hopperLegLength;
 constexpr float hopperSliderHigh = 0;
+// Force limit of the sliders' motors, and the size of their debug markers.
 constexpr float hopperSliderMaxTorque = 0;
 constexpr float hopperSliderDisplaySize = 1;
+// Gains of the leg servos (rate, then error).
 constexpr float hopperServoRateGain = 0;
 constexpr float hopperServoErrorGain = 6000;
 // The direct controller's goals (clamped by the sliders to their limits).
@@ -78,6 +88,7 @@ constexpr float hopperExtendGoal = 100;
 constexpr float hopperRetractGoal = -100;
 
 // ---- Wheeled robot ------------------------------------------------------------------
+// The body box's extent along x, y, z, and its density.
 constexpr float wheeledBodyX = 0.5f;
 constexpr float wheeledBodyY = 0.15f;
 constexpr float wheeledBodyZ = 1.75f;
@@ -86,6 +97,7 @@ constexpr float wheeledBodyDensity = 3000;
 // when negative), and the front wheels' axle this far.
 constexpr float wheeledBodyOffsetZ = -0.2f;
 constexpr float wheeledFrontAxleZ = 0.5f;
+// Each wheel's cylinder: radius, width along the axle, density.
 constexpr float wheelRadius = 0.3f;
 constexpr float wheelWidth = 0.4f;
 constexpr float wheelDensity = 300;
@@ -109,3 +121,89 @@ constexpr float wheelDriveTorque = 200;
 constexpr float wheelTurnTorque = 500;
 
 }  // namespace RobotSettings
+
+// Tuning constants of the solver.
+namespace IKSettings {
+// Jacobian-transpose iterations per solve.
+constexpr int iterations = 5;
+// Longest error vector (world units) one iteration works on.
+constexpr float maxError = 1.0f;
+}  // namespace IKSettings
+
+// Tuning constants of the humanoid's controllers.
+namespace HumanoidControlSettings {
+// The game's humanoid has bones as thick as the engine's humanoid.
+constexpr float boneThickness = vosk::HumanoidSettings::boneThickness;
+// The levitation of the segmented controller: root held at height 1.
+constexpr float levitationErrorGain = 6000.0f;
+constexpr float levitationRateGain = 0.0f;
+constexpr float levitationHeight = 1.0f;
+// Hip and knee goals, degrees at the edge of the window half.
+constexpr float maxLegAngleDegrees = 90.0f;
+// Pelvis pushes per unit of the humanoid's mass.
+constexpr float pushForcePerMass = 100.0f;
+constexpr float twistTorquePerMass = 50.0f;
+// The orientation term of levitation (computed, not applied).
+constexpr float levitationTorqueFactor = 5.0f;
+constexpr float levitationMaxTorque = 1000.0f;
+}  // namespace HumanoidControlSettings
+
+// Tuning constants and file names of the PCA controller.
+namespace PCASettings {
+// Channel values per motion row, basis row and rebuilt row (the archery
+// skeleton: a six-channel root and 26 three-channel bones).
+constexpr int channels = 84;
+// Principal components kept; the basis has components + 2 rows (the
+// components, the mean frame, the scales).
+constexpr int components = 2;
+constexpr int basisRows = components + 2;
+// Starting values of the path's bounding box (finite on purpose: an empty
+// path keeps a box of width 640000 rather than infinities).
+constexpr double boxStartMax = -320000;
+constexpr double boxStartMin = 320000;
+// Most motion frames a file may declare.
+constexpr int maxFrames = 1000000;
+// Seconds per frame of the motions built from latent points (choice: the
+// one-pose motion shows the same pose at any rate).
+constexpr double latentFrameTime = 1.0 / 30.0;
+// The files read by the constructor, relative to the working folder.
+constexpr const char* basisFile = "mocap/run5/pca.txt";
+constexpr const char* motionFile = "mocap/run5/newMotion.bvh";
+// The plot: point size and line width in pixels, and its colours' alpha.
+constexpr float pointSize = 10;
+constexpr float lineWidth = 5;
+constexpr float plotAlpha = 0.5f;
+}  // namespace PCASettings
+
+// Tuning constants of the skeleton-file characters.
+namespace ASFCharacterSettings {
+// Radius of the root part's sphere, and the density of the root and bones.
+constexpr float rootRadius = 0.05f;
+constexpr float rootDensity = 1000.0f;
+constexpr float boneDensity = 1000.0f;
+// Size of the joints' markers in the debug view.
+constexpr float jointDisplaySize = 0.1f;
+// Only the ball joints' motors have force; hinges and universals get 0.
+constexpr float ballMaxTorque = 1000.0f;
+// Servo gains of the rotating joints (rate, then error).
+constexpr float servoRateGain = 50.0f;
+constexpr float servoErrorGain = -10.0f;
+// Servo gains of the sliding joints.
+constexpr float sliderServoRateGain = 0.0f;
+constexpr float sliderServoErrorGain = -1000.0f;
+}  // namespace ASFCharacterSettings
+
+// Tuning constants of the circle guide.
+namespace CircleGuideSettings {
+// Single-precision pi and two pi, as the angle rules compare with them.
+constexpr float piFloat = float(G3D::pi());
+constexpr float twoPiFloat = float(G3D::twoPi());
+// Half-width (radians) of the bands around 0, pi and -2 pi in which the
+// point keeps the direction of its last step.
+constexpr float turnBand = 0.4f;
+// Input axis value per radian of step.
+constexpr float inputPerRadian = 100.0f;
+// Segments of the drawn circle, and the drawn point's radius per circle radius.
+constexpr int circleSegments = 32;
+constexpr float pointRadiusPerRadius = 0.1f;
+}  // namespace CircleGuideSettings

@@ -10,6 +10,7 @@
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
+#include "robotsettings.h"
 #include "game.h"
 #include "gamelevel.h"
 #include "triggers.h"
@@ -52,7 +53,7 @@ void SoccerApplet::onInit() {
     GameApplet::onInit();
     vosk::EntityRef map = createLevel("Map", "test_maps/", "soccer.bsp");
     World::instance()->insertEntity(map, CoordinateFrame());
-    defaultBoneThickness = 0.08f;
+    defaultBoneThickness = HumanoidControlSettings::boneThickness;
     beginCharacterSelection("Player1", playerStart(player1Start, player1Heading));
     newBall();
     vosk::Q3Map* level = dynamic_cast<vosk::Q3Map*>(map.pointer());

@@ -19,7 +19,7 @@ namespace TestAppletSetup {
 World* buildWorld(vosk::VApp* app) {
     World* world = World::instance();
     world->resetDebugMode();
-    world->sky = Sky::create(nullptr, app->dataDir + TestAppletSettings::skyFolder, TestAppletSettings::skyPattern,
+    world->sky = Sky::create(nullptr, app->dataDir + GameSettings::skyFolder, GameSettings::skyPattern,
                              true, 1.0, 1);
     // After the sky, so the lighting takes its environment map.
     world->initLighting();

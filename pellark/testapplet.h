@@ -13,6 +13,7 @@
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "vosk/vapp.h"
+#include "gamesettings.h"
 
 class CharacterController;
 class Game;
@@ -20,26 +21,6 @@ class Game;
 namespace vosk {
 class World;
 }
-
-// Places and names of the developer applets' scenes.
-namespace TestAppletSettings {
-// Where the ground plane sits: just below the level's floor.
-const G3D::Vector3 groundPosition(0, -0.01f, 0);
-const G3D::Vector3 gravity(0, -9.8f, 0);
-// The sky: folder inside the data folder and file pattern.
-constexpr const char* skyFolder = "sky/";
-constexpr const char* skyPattern = "plainsky/null_plainsky512_*.jpg";
-// The level, its folder and its entity name.
-constexpr const char* levelFolder = "test_maps/";
-constexpr const char* levelFile = "ramps_and_stairs.bsp";
-constexpr const char* levelName = "Map";
-// TestApplet's crawler and camera.
-constexpr const char* crawlerName = "Crawler";
-const G3D::Vector3 crawlerPosition(0, 2, 0);
-constexpr const char* cameraName = "FollowCamera";
-// Back along the crawler's view, and up (world units).
-const G3D::Vector2 cameraOffset(3, 2);
-}  // namespace TestAppletSettings
 
 class TestApplet : public vosk::VApplet {
 public:

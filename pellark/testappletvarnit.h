@@ -14,6 +14,7 @@
 #include "G3D/g3dmath.h"
 #include "vosk/humanoid.h"
 #include "vosk/vapp.h"
+#include "gamesettings.h"
 
 class Game;
 class LevitationController;
@@ -22,28 +23,6 @@ class PCAController;
 namespace vosk {
 class World;
 }
-
-// The humanoid scene of TestAppletVarnit.
-namespace VarnitSettings {
-// G3D's debug camera: placed here, looking at the origin with y up.
-const G3D::Vector3 cameraPosition(0, 3, 5);
-// The skeleton-file robot held by the (unstepped) levitation controller.
-constexpr const char* bipedName = "Biped";
-constexpr const char* bipedSkeleton = "robots/biped.bvh";
-constexpr float levitationErrorGain = 2000.0f;
-constexpr float levitationRateGain = -2000.0f;
-constexpr float levitationHeight = 1.25f;
-// The PCA-driven humanoid.
-constexpr const char* humanoidName = "tester";
-constexpr const char* humanoidSkeleton = "mocap/f_brisk1.bvh";
-const G3D::Vector3 humanoidPosition(0, 1.25f, 0);
-// G3D key codes and the turn each applies per frame, radians about y.
-constexpr int keyTurnHumanoid = 'o';
-constexpr int keyTurnParts = 'l';
-constexpr int keyPlayMotion = 'p';
-constexpr double humanoidTurn = G3D::pi() / 10;
-constexpr double partTurn = -G3D::pi() / 10;
-}  // namespace VarnitSettings
 
 class TestAppletVarnit : public vosk::VApplet {
 public:

@@ -9,19 +9,9 @@
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/entity.h"
 #include "vosk/q3map/bspmap.h"
+#include "gamesettings.h"
 
 class SoccerApplet;
-
-// Tuning of the goal volumes.
-namespace TriggerSettings {
-// Size of a goal volume along x, y, z (world units).
-extern const G3D::Vector3 goalSize;
-// Mass density of the goal's box (it is static; only the geometry matters).
-constexpr float goalDensity = 0.01f;
-// A ball has left a goal after this long without touching it (seconds of
-// simulation): a ball hopping on the goal's top does not score again.
-constexpr double leaveTime = 0.25;
-}  // namespace TriggerSettings
 
 class Trigger : public vosk::Entity {
 public:

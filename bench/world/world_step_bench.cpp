@@ -17,7 +17,7 @@
 #include "vosk/entity.h"
 #include "vosk/odehelper.h"
 #include "vosk/world.h"
-#include "vosk/worldsettings.h"
+#include "vosk/settings.h"
 
 using namespace G3D;
 using namespace vosk;

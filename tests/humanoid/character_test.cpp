@@ -208,10 +208,10 @@ TEST_F(CharacterTest, DefaultBoneThicknessIsReadByEveryBone) {
     EXPECT_FLOAT_EQ(thick.bone("Spine")->thickness, 0.8f);
     EXPECT_FLOAT_EQ(thick.bone("Spine")->baseThickness, 0.8f);
     HumanoidCharacterRef h = HumanoidCharacter::create("h", "mocap/archery.bvh", true, false);
-    EXPECT_FLOAT_EQ(defaultBoneThickness, 0.08f);
-    EXPECT_FLOAT_EQ(h->bone("Head")->thickness, 0.08f);
+    EXPECT_FLOAT_EQ(defaultBoneThickness, HumanoidControlSettings::boneThickness);
+    EXPECT_FLOAT_EQ(h->bone("Head")->thickness, HumanoidControlSettings::boneThickness);
     TestCharacter thin("thin", fixturePath("small.bvh"), false);
-    EXPECT_FLOAT_EQ(thin.bone("Spine")->thickness, 0.08f);
+    EXPECT_FLOAT_EQ(thin.bone("Spine")->thickness, HumanoidControlSettings::boneThickness);
 }
 
 TEST_F(CharacterTest, UnknownBoneNameIsNullAndLeavesTheBoneTableAlone) {

@@ -42,7 +42,7 @@ BSPMAP::Vertex gridVertex(float x, float z) {
 levelgen::BspFile levelWithPatch(int w, int h) {
     levelgen::BspFile file = levelgen::buildLevel(smallLevel());
     levelgen::FileFace& f = file.faces[0];
-    f.type = 2;
+    f.type = BSPMAP::FACE_PATCH;
     f.firstVertex = static_cast<int32_t>(file.vertices.size());
     f.numVertices = w * h;
     f.patchSize[0] = w;
@@ -102,7 +102,7 @@ TEST(Bezier, PatchSizesSplitIntoPieces) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         Map map;
         ASSERT_TRUE(loadBytes(map, levelWithPatch(c.w, c.h).serialize()));
-        ASSERT_EQ(map.faceArray[0]->type(), 2);
+        ASSERT_EQ(map.faceArray[0]->type(), BSPMAP::FACE_PATCH);
         const BSPMAP::Patch* patch = static_cast<const BSPMAP::Patch*>(map.faceArray[0]);
         ASSERT_EQ(patch->bezier.size(), c.pieces);
         if (c.w == 5 && c.h == 3) {

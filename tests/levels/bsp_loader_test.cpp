@@ -58,7 +58,7 @@ TEST(BspLoader, GeneratedSoccerLevelLoadsWithEveryLumpAndTexture) {
     }
     for (int i = 0; i < map.faceArray.size(); ++i) {
         ASSERT_NE(map.faceArray[i], nullptr);
-        EXPECT_EQ(map.faceArray[i]->type(), 3);
+        EXPECT_EQ(map.faceArray[i]->type(), BSPMAP::FACE_MESH);
         EXPECT_GE(map.faceArray[i]->lightmapID, 0) << "every face of the field collides";
     }
 
@@ -390,14 +390,14 @@ TEST(BspLoader, DamagedFilesAreRefusedWithOneLogLine) {
         {"negative mesh vertex", [](BspFile& f) { f.meshVertices[1] = -1; }, nullptr, "mesh vertex -1"},
         {"patch larger than the vertices",
          [](BspFile& f) {
-             f.faces[0].type = 2;
+             f.faces[0].type = BSPMAP::FACE_PATCH;
              f.faces[0].patchSize[0] = 3001;
              f.faces[0].patchSize[1] = 3001;
          },
          nullptr, "3001 x 3001 patch"},
         {"negative patch size",
          [](BspFile& f) {
-             f.faces[0].type = 2;
+             f.faces[0].type = BSPMAP::FACE_PATCH;
              f.faces[0].patchSize[0] = -3;
              f.faces[0].patchSize[1] = 3;
          },
@@ -599,7 +599,7 @@ TEST(BspLoader, Version30LoadsWithoutLeafListsAndDecompressesVisibility) {
     EXPECT_EQ(map.leafFaces.size(), 0);
     EXPECT_EQ(map.models.size(), 0);
     ASSERT_EQ(map.faceArray.size(), 1);
-    ASSERT_EQ(map.faceArray[0]->type(), 2);
+    ASSERT_EQ(map.faceArray[0]->type(), BSPMAP::FACE_PATCH);
     EXPECT_EQ(static_cast<BSPMAP::Patch*>(map.faceArray[0])->bezier.size(), 1);
     EXPECT_EQ(map.visData.clustersCount, 2);
     EXPECT_TRUE(map.isClusterVisible(0, 0));

@@ -7,7 +7,7 @@
 #include "G3D/PosedModel.h"
 #include "G3D/g3dmath.h"
 #include "vosk/odehelper.h"
-#include "vosk/worldsettings.h"
+#include "vosk/settings.h"
 #include "worldfixture.h"
 
 using namespace G3D;

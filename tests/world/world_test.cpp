@@ -8,7 +8,7 @@
 #include "G3D/Log.h"
 #include "common/files.h"
 #include "vosk/odehelper.h"
-#include "vosk/worldsettings.h"
+#include "vosk/settings.h"
 #include "worldfixture.h"
 
 using namespace G3D;

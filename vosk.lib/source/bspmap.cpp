@@ -219,7 +219,7 @@ void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array
         const FaceSet* set = faceArray[f];
         if (set == nullptr || set->lightmapID < 0) continue;
         switch (set->type()) {
-        case 2: {
+        case FACE_PATCH: {
             const Patch* patch = static_cast<const Patch*>(set);
             for (int b = 0; b < patch->bezier.size(); ++b) {
                 const Bezier& piece = patch->bezier[b];
@@ -250,7 +250,7 @@ void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array
             }
             break;
         }
-        case 3: {
+        case FACE_MESH: {
             const Mesh* mesh = static_cast<const Mesh*>(set);
             debugAssert(mesh->lightmapID >= 0);
             for (int t = 0; t < mesh->numMeshVertices / 3; ++t) {
@@ -259,7 +259,7 @@ void Map::getTriangles(Array<Vector3>& positions, Array<Vector3>& normals, Array
             }
             break;
         }
-        case 4:
+        case FACE_BILLBOARD:
             break;
         default:
             debugAssertM(false, "Fell through switch");

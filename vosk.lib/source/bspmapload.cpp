@@ -17,6 +17,7 @@
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
+#include "bspfilerecords.h"
 #include "vosk/q3map/bspmap.h"
 
 using namespace G3D;
@@ -24,22 +25,6 @@ using namespace G3D;
 namespace BSPMAP {
 
 namespace {
-
-// Record widths in the file.
-const int VERTEX_BYTES = 44;
-const int FACE_BYTES = 104;
-const int TEXTURE_BYTES = 72;
-const int PLANE_BYTES = 16;
-const int NODE_BYTES = 36;
-const int LEAF_BYTES = 48;
-// Choice: a version-30 leaf is read as 44 bytes (8 skipped, two corners, the
-// leaf-face range, 4 skipped) by both the leaf reader and the visibility
-// reader, which takes its offset from bytes 4..7 of each record.
-const int LEAF30_BYTES = 44;
-const int BRUSH_BYTES = 12;
-const int BRUSH_SIDE_BYTES = 8;
-const int MODEL_BYTES = 40;
-const int LIGHT_GRID_BYTES = 8;
 
 // Bits of a texture's contents value that make its brushes solid.
 const int32 SOLID_CONTENTS = 0x2010003;
@@ -85,7 +70,18 @@ Malformed malformed(const char* fmt, ...) {
 
 // File position (x, y, z) to the game frame, scaled.
 Vector3 convertPosition(float x, float y, float z) { return Vector3(x, z, -y) * MAP_SCALE; }
-Vector3 convertDirection(float x, float y, float z) { return Vector3(x, z, -y); }
+Vector3 convertPosition(const float (&p)[3]) { return convertPosition(p[0], p[1], p[2]); }
+Vector3 convertPosition(const int32 (&p)[3]) {
+    return convertPosition(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
+}
+Vector3 convertDirection(const float (&d)[3]) { return Vector3(d[0], d[2], -d[1]); }
+
+// The box of two integer corners, in the game frame.
+G3D::Box boxOf(const int32 (&mins)[3], const int32 (&maxs)[3]) {
+    const Vector3 a = convertPosition(mins);
+    const Vector3 b = convertPosition(maxs);
+    return G3D::Box(b.min(a), b.max(a));
+}
 
 // strtol clamped to int (atoi's overflow is undefined).
 int toInt(const char* s) {
@@ -140,17 +136,20 @@ private:
         for (int i = 3; i >= 0; --i) v = (v << 8) | m_data[at + i];
         return static_cast<int32>(v);
     }
-    float floatAt(long long at) const {
-        const uint32 v = static_cast<uint32>(int32At(at));
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
 
     // Reads and checks the lump directory.
     void readDirectory(long long at, int count);
     long long recordCount(int lump, int width) const { return m_lumps[lump].length / width; }
     long long recordAt(int lump, int width, long long i) const { return m_lumps[lump].offset + i * width; }
+    template <typename Record>
+    long long recordCount(int lump) const {
+        return recordCount(lump, Record::BYTES);
+    }
+    // Record i of the lump, which the caller keeps below recordCount.
+    template <typename Record>
+    Record record(int lump, long long i) const {
+        return file::readRecord<Record>(m_data + recordAt(lump, Record::BYTES, i));
+    }
 
     void readEntities(int lump);
     void parseEntities(const std::string& text);
@@ -160,8 +159,6 @@ private:
     void readTextureRecords(int lump);
     void readPlanes(int lump);
     void readNodes(int lump);
-    // The box of two integer corners (six int32) at at, in the game frame.
-    G3D::Box intBoxAt(long long at) const;
     void readLeaves46(int lump);
     void readLeaves30(int lump);
     void readBrushes(int lump);
@@ -251,7 +248,7 @@ int MapLoader::run() {
 }
 
 void MapLoader::readDirectory(long long at, int count) {
-    const long long needed = at + 8LL * count;
+    const long long needed = at + static_cast<long long>(file::DirEntry::BYTES) * count;
     if (static_cast<long long>(m_size) < needed) {
         throw malformed("the lump directory needs %lld bytes, the file has %lld", needed,
                         static_cast<long long>(m_size));
@@ -259,8 +256,9 @@ void MapLoader::readDirectory(long long at, int count) {
     m_lumps.resize(count);
     for (int i = 0; i < count; ++i) {
         LumpRange& r = m_lumps[i];
-        r.offset = int32At(at + 8LL * i);
-        r.length = int32At(at + 8LL * i + 4);
+        const file::DirEntry entry = file::readRecord<file::DirEntry>(m_data + at + file::DirEntry::BYTES * i);
+        r.offset = entry.offset;
+        r.length = entry.length;
         if (r.offset < 0 || r.length < 0 || r.offset + r.length > static_cast<long long>(m_size)) {
             throw malformed("lump %d (offset %lld, length %lld) lies outside the file of %lld bytes", i, r.offset,
                             r.length, static_cast<long long>(m_size));
@@ -370,16 +368,16 @@ void MapLoader::parseEntities(const std::string& text) {
 }
 
 void MapLoader::readVertices(int lump) {
-    const long long n = recordCount(lump, VERTEX_BYTES);
+    const long long n = recordCount<file::Vertex>(lump);
     m_map.vertices.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, VERTEX_BYTES, i);
+        const file::Vertex r = record<file::Vertex>(lump, i);
         Vertex& v = m_map.vertices[static_cast<int>(i)];
-        v.position = convertPosition(floatAt(at), floatAt(at + 4), floatAt(at + 8));
-        v.textureCoord = Vector2(floatAt(at + 12), floatAt(at + 16));
-        v.lightmapCoord = Vector2(floatAt(at + 20), floatAt(at + 24));
-        v.normal = convertDirection(floatAt(at + 28), floatAt(at + 32), floatAt(at + 36));
-        std::memcpy(v.color, m_data + at + 40, 4);
+        v.position = convertPosition(r.position);
+        v.textureCoord = Vector2(r.texcoord[0][0], r.texcoord[0][1]);
+        v.lightmapCoord = Vector2(r.texcoord[1][0], r.texcoord[1][1]);
+        v.normal = convertDirection(r.normal);
+        std::memcpy(v.color, r.color, 4);
     }
 }
 
@@ -390,35 +388,34 @@ void MapLoader::readIntArray(int lump, Array<int>& out) {
 }
 
 void MapLoader::readFaces(int lump) {
-    const long long n = recordCount(lump, FACE_BYTES);
+    const long long n = recordCount<file::Face>(lump);
     m_faces.resize(static_cast<size_t>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, FACE_BYTES, i);
+        const file::Face r = record<file::Face>(lump, i);
         FaceRecord& f = m_faces[static_cast<size_t>(i)];
-        f.texture = int32At(at);
-        f.type = int32At(at + 8);
-        f.firstVertex = int32At(at + 12);
-        f.numVertices = int32At(at + 16);
-        f.firstMeshVertex = int32At(at + 20);
-        f.numMeshVertices = int32At(at + 24);
-        f.lightmap = int32At(at + 28);
-        f.patchWidth = int32At(at + 96);
-        f.patchHeight = int32At(at + 100);
+        f.texture = r.texture;
+        f.type = r.type;
+        f.firstVertex = r.vertex;
+        f.numVertices = r.n_vertexes;
+        f.firstMeshVertex = r.meshvert;
+        f.numMeshVertices = r.n_meshverts;
+        f.lightmap = r.lm_index;
+        f.patchWidth = r.size[0];
+        f.patchHeight = r.size[1];
     }
 }
 
 void MapLoader::readTextureRecords(int lump) {
-    const long long n = recordCount(lump, TEXTURE_BYTES);
+    const long long n = recordCount<file::Texture>(lump);
     m_textureNames.resize(static_cast<size_t>(n));
     m_textureContents.resize(static_cast<size_t>(n));
     m_map.solidTextures.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, TEXTURE_BYTES, i);
-        const char* name = reinterpret_cast<const char*>(m_data + at);
-        const size_t len = strnlen(name, 64);
-        if (len == 64) throw malformed("texture %lld: its 64-byte name has no terminating zero", i);
-        m_textureNames[static_cast<size_t>(i)] = std::string(name, len);
-        m_textureContents[static_cast<size_t>(i)] = int32At(at + 68);
+        const file::Texture r = record<file::Texture>(lump, i);
+        const size_t len = strnlen(r.name, sizeof(r.name));
+        if (len == sizeof(r.name)) throw malformed("texture %lld: its 64-byte name has no terminating zero", i);
+        m_textureNames[static_cast<size_t>(i)] = std::string(r.name, len);
+        m_textureContents[static_cast<size_t>(i)] = r.contents;
         if (m_textureContents[static_cast<size_t>(i)] & SOLID_CONTENTS) m_map.solidTextures.set(static_cast<int>(i));
     }
 }
@@ -435,61 +432,53 @@ void MapLoader::readLightmapBytes(int lump) {
 }
 
 void MapLoader::readPlanes(int lump) {
-    const long long n = recordCount(lump, PLANE_BYTES);
+    const long long n = recordCount<file::Plane>(lump);
     m_map.planes.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, PLANE_BYTES, i);
+        const file::Plane r = record<file::Plane>(lump, i);
         Plane& p = m_map.planes[static_cast<int>(i)];
-        p.normal = convertDirection(floatAt(at), floatAt(at + 4), floatAt(at + 8));
-        p.distance = floatAt(at + 12) * MAP_SCALE;
+        p.normal = convertDirection(r.normal);
+        p.distance = r.dist * MAP_SCALE;
     }
 }
 
 void MapLoader::readNodes(int lump) {
-    const long long n = recordCount(lump, NODE_BYTES);
+    const long long n = recordCount<file::Node>(lump);
     m_map.nodes.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, NODE_BYTES, i);
+        const file::Node r = record<file::Node>(lump, i);
         Node& node = m_map.nodes[static_cast<int>(i)];
-        node.plane = int32At(at);
-        node.front = int32At(at + 4);
-        node.back = int32At(at + 8);
+        node.plane = r.plane;
+        node.front = r.children[0];
+        node.back = r.children[1];
     }
 }
 
-G3D::Box MapLoader::intBoxAt(long long at) const {
-    const Vector3 a = convertPosition(static_cast<float>(int32At(at)), static_cast<float>(int32At(at + 4)),
-                                      static_cast<float>(int32At(at + 8)));
-    const Vector3 b = convertPosition(static_cast<float>(int32At(at + 12)), static_cast<float>(int32At(at + 16)),
-                                      static_cast<float>(int32At(at + 20)));
-    return G3D::Box(b.min(a), b.max(a));
-}
-
 void MapLoader::readLeaves46(int lump) {
-    const long long n = recordCount(lump, LEAF_BYTES);
+    const long long n = recordCount<file::Leaf>(lump);
     m_map.leaves.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, LEAF_BYTES, i);
+        const file::Leaf r = record<file::Leaf>(lump, i);
         Leaf& leaf = m_map.leaves[static_cast<int>(i)];
-        leaf.cluster = int32At(at);
-        leaf.area = int32At(at + 4);
-        leaf.box = intBoxAt(at + 8);
-        leaf.firstLeafFace = int32At(at + 32);
-        leaf.numLeafFaces = int32At(at + 36);
-        leaf.firstLeafBrush = int32At(at + 40);
-        leaf.numLeafBrushes = int32At(at + 44);
+        leaf.cluster = r.cluster;
+        leaf.area = r.area;
+        leaf.box = boxOf(r.mins, r.maxs);
+        leaf.firstLeafFace = r.leafface;
+        leaf.numLeafFaces = r.n_leaffaces;
+        leaf.firstLeafBrush = r.leafbrush;
+        leaf.numLeafBrushes = r.n_leafbrushes;
     }
 }
 
 void MapLoader::readLeaves30(int lump) {
-    const long long n = recordCount(lump, LEAF30_BYTES);
+    const long long n = recordCount<file::Leaf30>(lump);
     m_map.leaves.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, LEAF30_BYTES, i);
+        const file::Leaf30 r = record<file::Leaf30>(lump, i);
         Leaf& leaf = m_map.leaves[static_cast<int>(i)];
         leaf.cluster = static_cast<int>(i);
         leaf.area = 0;
-        leaf.box = intBoxAt(at + 8);
+        leaf.box = boxOf(r.mins, r.maxs);
         // Choice: a version-30 file has no leaf-face lump, so its leaves list
         // no faces (the renderer draws every face of such a map).
         leaf.firstLeafFace = 0;
@@ -500,44 +489,44 @@ void MapLoader::readLeaves30(int lump) {
 }
 
 void MapLoader::readBrushes(int lump) {
-    const long long n = recordCount(lump, BRUSH_BYTES);
+    const long long n = recordCount<file::Brush>(lump);
     m_map.brushes.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, BRUSH_BYTES, i);
+        const file::Brush r = record<file::Brush>(lump, i);
         Brush& b = m_map.brushes[static_cast<int>(i)];
-        b.firstBrushSide = int32At(at);
-        b.numBrushSides = int32At(at + 4);
-        b.textureID = int32At(at + 8);
+        b.firstBrushSide = r.brushside;
+        b.numBrushSides = r.n_brushsides;
+        b.textureID = r.texture;
     }
 }
 
 void MapLoader::readBrushSides(int lump) {
-    const long long n = recordCount(lump, BRUSH_SIDE_BYTES);
+    const long long n = recordCount<file::BrushSide>(lump);
     m_map.brushSides.resize(static_cast<int>(n));
     for (long long i = 0; i < n; ++i) {
-        const long long at = recordAt(lump, BRUSH_SIDE_BYTES, i);
-        m_map.brushSides[static_cast<int>(i)].plane = int32At(at);
-        m_map.brushSides[static_cast<int>(i)].textureID = int32At(at + 4);
+        const file::BrushSide r = record<file::BrushSide>(lump, i);
+        m_map.brushSides[static_cast<int>(i)].plane = r.plane;
+        m_map.brushSides[static_cast<int>(i)].textureID = r.texture;
     }
 }
 
 void MapLoader::readModels(int lump, bool withArray) {
-    const long long n = recordCount(lump, MODEL_BYTES);
+    const long long n = recordCount<file::Model>(lump);
     if (n < 1) throw malformed("the models lump holds no model (the world model is missing)");
     auto readModel = [&](long long i) {
-        const long long at = recordAt(lump, MODEL_BYTES, i);
-        const Vector3 a = convertPosition(floatAt(at), floatAt(at + 4), floatAt(at + 8));
-        const Vector3 b = convertPosition(floatAt(at + 12), floatAt(at + 16), floatAt(at + 20));
+        const file::Model r = record<file::Model>(lump, i);
+        const Vector3 a = convertPosition(r.mins);
+        const Vector3 b = convertPosition(r.maxs);
         if (!a.isFinite() || !b.isFinite()) {
             throw malformed("model %lld: its bounds are not finite numbers", i);
         }
         Model m;
         m.min = b.min(a);
         m.max = b.max(a);
-        m.firstFace = int32At(at + 24);
-        m.numFaces = int32At(at + 28);
-        m.firstBrush = int32At(at + 32);
-        m.numBrushes = int32At(at + 36);
+        m.firstFace = r.face;
+        m.numFaces = r.n_faces;
+        m.firstBrush = r.brush;
+        m.numBrushes = r.n_brushes;
         return m;
     };
     m_map.staticModel = readModel(0);
@@ -552,9 +541,9 @@ void MapLoader::readLightGrid(int lump) {
     m_map.lightGridSize = Vector3(std::floor(hi.x / 64) - std::ceil(lo.x / 64) + 1,
                                   std::floor(hi.y / 128) - std::ceil(lo.y / 128) + 1,
                                   std::floor(hi.z / 64) - std::ceil(lo.z / 64) + 1);
-    m_map.lightGridCellCount = static_cast<int>(recordCount(lump, LIGHT_GRID_BYTES));
+    m_map.lightGridCellCount = static_cast<int>(recordCount<file::LightVol>(lump));
     const uint8* src = m_data + m_lumps[lump].offset;
-    m_map.lightGridCells.assign(src, src + static_cast<size_t>(m_map.lightGridCellCount) * LIGHT_GRID_BYTES);
+    m_map.lightGridCells.assign(src, src + static_cast<size_t>(m_map.lightGridCellCount) * file::LightVol::BYTES);
 }
 
 void MapLoader::readVisibility46(int lump) {
@@ -562,9 +551,13 @@ void MapLoader::readVisibility46(int lump) {
     vis = VisData();
     const LumpRange& r = m_lumps[lump];
     if (r.length == 0) return;
-    if (r.length < 8) throw malformed("the visibility lump has %lld bytes, too few for its header", r.length);
-    const long long clusters = int32At(r.offset);
-    const long long bytesPerCluster = int32At(r.offset + 4);
+    const long long headerBytes = file::VisDataHeader::BYTES;
+    if (r.length < headerBytes) {
+        throw malformed("the visibility lump has %lld bytes, too few for its header", r.length);
+    }
+    const file::VisDataHeader header = file::readRecord<file::VisDataHeader>(m_data + r.offset);
+    const long long clusters = header.n_vecs;
+    const long long bytesPerCluster = header.sz_vecs;
     const long long size = clusters * bytesPerCluster;
     // A table of no clusters: the level loads without visibility data.
     if (clusters == 0) return;
@@ -575,12 +568,13 @@ void MapLoader::readVisibility46(int lump) {
     if (bytesPerCluster * 8 < clusters) {
         throw malformed("visibility rows of %lld bytes cannot hold %lld clusters", bytesPerCluster, clusters);
     }
-    if (size > r.length - 8) {
-        throw malformed("the visibility table needs %lld bytes, its lump holds %lld", size, r.length - 8);
+    if (size > r.length - headerBytes) {
+        throw malformed("the visibility table needs %lld bytes, its lump holds %lld", size, r.length - headerBytes);
     }
     vis.clustersCount = static_cast<int>(clusters);
     vis.bytesPerCluster = static_cast<int>(bytesPerCluster);
-    vis.bitsets.assign(m_data + r.offset + 8, m_data + r.offset + 8 + size);
+    const uint8* rows = m_data + r.offset + headerBytes;
+    vis.bitsets.assign(rows, rows + size);
 }
 
 void MapLoader::readVisibility30(int visLump, int leafLump) {
@@ -588,7 +582,7 @@ void MapLoader::readVisibility30(int visLump, int leafLump) {
     vis = VisData();
     const LumpRange& r = m_lumps[visLump];
     if (r.length == 0) return;
-    const long long clusters = recordCount(leafLump, LEAF30_BYTES);
+    const long long clusters = recordCount<file::Leaf30>(leafLump);
     // No leaves, no clusters: the level loads without visibility data.
     if (clusters == 0) return;
     if (clusters >= MAX_CLUSTERS_30) {
@@ -604,7 +598,7 @@ void MapLoader::readVisibility30(int visLump, int leafLump) {
     vis.bitsets.assign(static_cast<size_t>(clusters) * vis.bytesPerCluster, 0);
     const uint8* data = m_data + r.offset;
     for (long long i = 0; i < clusters; ++i) {
-        long long v = int32At(recordAt(leafLump, LEAF30_BYTES, i) + 4);
+        long long v = record<file::Leaf30>(leafLump, i).visofs;
         if (v < 0 || v >= r.length) {
             throw malformed("leaf %lld: visibility offset %lld lies outside the lump of %lld bytes", i, v, r.length);
         }
@@ -639,14 +633,14 @@ void MapLoader::validate() const {
     long long pieces = 0;
     for (long long i = 0; i < numFaces; ++i) {
         const FaceRecord& f = m_faces[static_cast<size_t>(i)];
-        if (f.type < 1 || f.type > 4) continue;
+        if (f.type < FACE_POLYGON || f.type > FACE_BILLBOARD) continue;
         if (f.texture < 0 || f.texture >= numTextures) {
             throw malformed("face %lld: texture %d is not one of the %lld textures", i, f.texture, numTextures);
         }
         if (f.lightmap >= m_lightmapCount) {
             throw malformed("face %lld: light map %d is not one of the %d light maps", i, f.lightmap, m_lightmapCount);
         }
-        if (f.type == 1 || f.type == 3) {
+        if (f.type == FACE_POLYGON || f.type == FACE_MESH) {
             if (!rangeInside(f.firstVertex, f.numVertices, numVertices)) {
                 throw malformed("face %lld: vertices %d (+%d) lie outside the %lld vertices", i, f.firstVertex,
                                 f.numVertices, numVertices);
@@ -661,7 +655,7 @@ void MapLoader::validate() const {
                     throw malformed("face %lld: mesh vertex %lld points outside the %lld vertices", i, m, numVertices);
                 }
             }
-        } else if (f.type == 2) {
+        } else if (f.type == FACE_PATCH) {
             if (f.patchWidth < 0 || f.patchHeight < 0 ||
                 !rangeInside(f.firstVertex, static_cast<long long>(f.patchWidth) * f.patchHeight, numVertices)) {
                 throw malformed("face %lld: a %d x %d patch from vertex %d lies outside the %lld vertices", i,
@@ -750,7 +744,7 @@ void MapLoader::buildFaceSets() {
     for (size_t i = 0; i < m_faces.size(); ++i) {
         const FaceRecord& f = m_faces[i];
         FaceSet* set = nullptr;
-        if (f.type == 2) {
+        if (f.type == FACE_PATCH) {
             Patch* patch = new Patch();
             const int w = f.patchWidth, h = f.patchHeight;
             const int n = (w - 1) / 2, m = (h - 1) / 2;
@@ -770,9 +764,9 @@ void MapLoader::buildFaceSets() {
                 }
             }
             set = patch;
-        } else if (f.type == 4) {
+        } else if (f.type == FACE_BILLBOARD) {
             set = new Billboard();
-        } else if (f.type == 1 || f.type == 3) {
+        } else if (f.type == FACE_POLYGON || f.type == FACE_MESH) {
             Mesh* mesh = new Mesh();
             mesh->firstVertex = f.firstVertex;
             mesh->numVertices = f.numVertices;

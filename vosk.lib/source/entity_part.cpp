@@ -6,7 +6,7 @@
 #include "vosk/graphicsdata.h"
 #include "vosk/odehelper.h"
 #include "vosk/world.h"
-#include "vosk/worldsettings.h"
+#include "vosk/settings.h"
 
 using namespace G3D;
 

@@ -13,44 +13,16 @@
 #include "G3D/g3dmath.h"
 #include "G3D/stringutils.h"
 #include "vosk/hudui_window.h"
+#include "vosk/settings.h"
 #include "vosk/vapp.h"
 
 using namespace G3D;
 
 namespace vosk {
 
+using namespace HUDSettings;
+
 namespace {
-
-// ---- Tuning: the chart and its legend, in multiples of the chart radius s ----
-// Inner radius of the rim.
-const float rimInner = 0.85f;
-// Angular steps per full share.
-const int stepsPerTurn = 36;
-// Rim shading strength.
-const float rimShade = 0.7f;
-// Frame-rate text size and its height above the centre (plus 4 pixels).
-const float fpsTextSize = 0.8f;
-const float fpsTextRaise = 0.175f;
-// "fps" and legend text size; "fps" sits this far below the centre (+ 3).
-const float labelSize = 0.35f;
-const float fpsLabelDrop = 0.4f;
-// Legend text distance from the chart edge (pixels).
-const float legendGap = 5.0f;
-// Hover rectangles of the legend entries around the text point (pixels; the
-// height is 1.5 label sizes).
-const float leftHoverX0 = -66.0f;
-const float leftHoverX1 = 4.0f;
-const float rightHoverX0 = 6.0f;
-const float rightHoverX1 = 76.0f;
-const float hoverHalfHeight = 0.75f;
-// The shown frame rate snaps to the target within this many frames/second.
-const double fpsSnap = 1.0;
-
-// The chart's rectangle: 200 x 60 pixels centred on (700, 50).
-const float panelX0 = 600.0f;
-const float panelY0 = 20.0f;
-const float panelX1 = 800.0f;
-const float panelY1 = 80.0f;
 
 const int buttonMapping[HUDUI::NUM_LEGEND_SLOTS] = {0, 0, 1, 2, 0, 0};
 const int slotSources[HUDUI::NUM_LEGEND_SLOTS] = {HUDUI::WAIT, HUDUI::UI, HUDUI::SIM,
@@ -178,12 +150,20 @@ int HUDUI::displayedFrameRate() const {
     return static_cast<int>(fps);
 }
 
-Rect2D HUDUI::legendButtonRect(int slot, const Vector2& c, float s) {
+namespace {
+
+// The height of the text of a legend slot's row, for a chart at c with radius s.
+float legendRowY(int slot, const Vector2& c, float s) {
     const float h = labelSize * s;
     const float spacing = (2 * s - 2 * h) / 2;
-    const int row = slot % 3;
-    const float y = c.y - s + h + spacing * row;
-    const float hh = hoverHalfHeight * h;
+    return c.y - s + h + spacing * (slot % 3);
+}
+
+}  // namespace
+
+Rect2D HUDUI::legendButtonRect(int slot, const Vector2& c, float s) {
+    const float y = legendRowY(slot, c, s);
+    const float hh = hoverHalfHeight * labelSize * s;
     if (slot < 3) {
         const Vector2 p(c.x - s - legendGap, y);
         return Rect2D::xyxy(p.x + leftHoverX0, p.y - hh, p.x + leftHoverX1, p.y + hh);
@@ -231,13 +211,28 @@ void HUDUI::drawPanel(const Vector2& c, float s) {
     if (app == nullptr || app->renderDevice == nullptr) {
         return;
     }
-    RenderDevice* rd = app->renderDevice;
     double times[NUM_SOURCES];
     double share[NUM_SOURCES];
     sourceTimes(times);
     shares(times, share);
-    const int fps = displayedFrameRate();
+    const LegendMouse mouse = legendMouse(app->userInput, c, s);
+    RenderDevice* rd = app->renderDevice;
+    drawChart(rd, c, s, share);
+    drawFrameRate(rd, c, s);
+    drawLegend(rd, c, s, share, mouse);
+}
 
+HUDUI::LegendMouse HUDUI::legendMouse(const UserInput* ui, const Vector2& c, float s) {
+    LegendMouse result;
+    const Vector2 mouse = ui ? ui->mouseXY() : Vector2(-1, -1);
+    result.pressed = ui && ui->keyPressed(UserInput::GKEY_LEFT_MOUSE);
+    for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
+        result.hover[slot] = legendButtonRect(slot, c, s).contains(mouse);
+    }
+    return result;
+}
+
+void HUDUI::drawChart(RenderDevice* rd, const Vector2& c, float s, const double share[NUM_SOURCES]) {
     // Angles of each slice's steps.
     double start[NUM_SOURCES];
     int steps[NUM_SOURCES];
@@ -311,34 +306,35 @@ void HUDUI::drawPanel(const Vector2& c, float s) {
     }
     rd->endPrimitive();
     rd->popState();
+}
 
+void HUDUI::drawFrameRate(RenderDevice* rd, const Vector2& c, float s) const {
     const Color4 white(1, 1, 1, 1);
     const Color4 black(0, 0, 0, 1);
     if (largeFont.notNull()) {
-        largeFont->draw2D(rd, format("%d", fps), c - Vector2(0, fpsTextRaise * s + 4), fpsTextSize * s, white,
-                          black, GFont::XALIGN_CENTER, GFont::YALIGN_CENTER);
+        largeFont->draw2D(rd, format("%d", displayedFrameRate()), c - Vector2(0, fpsTextRaise * s + 4),
+                          fpsTextSize * s, white, black, GFont::XALIGN_CENTER, GFont::YALIGN_CENTER);
     }
-    const float h = labelSize * s;
     if (font.notNull()) {
-        font->draw2D(rd, "fps", c + Vector2(0, fpsLabelDrop * s + 3), h, white, black,
+        font->draw2D(rd, "fps", c + Vector2(0, fpsLabelDrop * s + 3), labelSize * s, white, black,
                      GFont::XALIGN_CENTER, GFont::YALIGN_CENTER);
     }
+}
 
-    // Legend.
-    const Vector2 mouse = app->userInput ? app->userInput->mouseXY() : Vector2(-1, -1);
-    const bool pressed = app->userInput && app->userInput->keyPressed(UserInput::GKEY_LEFT_MOUSE);
+void HUDUI::drawLegend(RenderDevice* rd, const Vector2& c, float s, const double share[NUM_SOURCES],
+                       const LegendMouse& mouse) const {
+    const float h = labelSize * s;
     for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
         const int source = slotSource(slot);
-        const Rect2D button = legendButtonRect(slot, c, s);
-        const bool hover = button.contains(mouse);
+        const bool hover = mouse.hover[slot];
         if (hover) {
-            drawButton(rd, button, TextureRef(), pressed);
+            drawButton(rd, legendButtonRect(slot, c, s), TextureRef(), mouse.pressed);
         }
-        const int percent = static_cast<int>(share[source] * 100);
-        const float y = c.y - s + h + ((2 * s - 2 * h) / 2) * (slot % 3);
         if (font.isNull()) {
             continue;
         }
+        const int percent = static_cast<int>(share[source] * 100);
+        const float y = legendRowY(slot, c, s);
         if (slot < 3) {
             font->draw2D(rd, format("%s% 3d%%", labels[source], percent), Vector2(c.x - s - legendGap, y), h,
                          sourceColor(source), Color4::clear(), GFont::XALIGN_RIGHT, GFont::YALIGN_CENTER);
@@ -421,8 +417,9 @@ void HUDUI::onUserInput(UserInput* ui) {
     // and the right column's buttons reach 11 pixels past the panel's edge,
     // so a click on a lit button would miss it. For the same reason a click
     // need not fall inside the panel.
+    const LegendMouse legend = legendMouse(ui, panel.center(), PANEL_SIZE);
     for (int slot = 0; slot < NUM_LEGEND_SLOTS; ++slot) {
-        if (! legendButtonRect(slot, panel.center(), PANEL_SIZE).contains(mouse)) {
+        if (! legend.hover[slot]) {
             continue;
         }
         const int t = buttonMapping[slot];

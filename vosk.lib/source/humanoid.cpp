@@ -91,8 +91,8 @@ void Humanoid::takeSkeleton(const SkeletonDescription& skeleton) {
 // ---- Body ----------------------------------------------------------------------------
 
 void Humanoid::buildBody() {
-    addGeometry(root.name, new SphereShape(Sphere(Vector3(0, 0, 0), HumanoidSettings::ROOT_RADIUS)),
-                HumanoidSettings::ROOT_DENSITY);
+    addGeometry(root.name, new SphereShape(Sphere(Vector3(0, 0, 0), HumanoidSettings::rootRadius)),
+                HumanoidSettings::rootDensity);
     for (int i = 0; i < root.children.size(); ++i) {
         buildBone(root.children[i], root.frame);
     }
@@ -110,7 +110,7 @@ void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
         // Joints of translation channels or more than three rotations are not made.
         addRotationJoint(*this, (node->parent ? node->parent->name : root.name) + bone->name, placement.parentPart,
                          bone->name, bone->order, bone->limit, placement.frame.translation, 0,
-                         HumanoidSettings::JOINT_DISPLAY_SIZE);
+                         HumanoidSettings::jointDisplaySize);
     }
     // node->frame, composed from parentFrame as the bone frames have always been (rounding included).
     const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);

@@ -111,7 +111,7 @@ void Humanoid::updateMotion(double dt) {
     if (count == 0) return;
     if (currentFrame < 0 || currentFrame >= count) currentFrame = 0;
     double frameTime = motion.frameTime;
-    if (!(frameTime > 0) || !std::isfinite(frameTime)) frameTime = HumanoidSettings::DEFAULT_FRAME_TIME;
+    if (!(frameTime > 0) || !std::isfinite(frameTime)) frameTime = HumanoidSettings::defaultFrameTime;
 
     const double t = frameClock + dt;
     // A clock summed from equal steps lands a rounding error short of a frame
@@ -157,8 +157,8 @@ void Humanoid::driveToPose(Node* node, const Pose& pose, const Matrix3& rotation
             Vector3 axis;
             float angle = 0;
             delta.rotation.toAxisAngle(axis, angle);
-            double kp = HumanoidSettings::ROOT_SPRING_GAIN;
-            double kd = HumanoidSettings::ROOT_DAMPING_GAIN;
+            double kp = HumanoidSettings::rootSpringGain;
+            double kd = HumanoidSettings::rootDampingGain;
             if (!isRoot) {
                 if (const Bone* bone = dynamic_cast<const Bone*>(node)) {
                     kp = bone->springGain;
@@ -167,8 +167,8 @@ void Humanoid::driveToPose(Node* node, const Pose& pose, const Matrix3& rotation
             }
             const Vector3 springTorque = axis * static_cast<float>(kp * angle);
             Vector3 dampenTorque = p->angularVelocity() * static_cast<float>(kd);
-            if (dampenTorque.length() > HumanoidSettings::MAX_DAMPING_TORQUE) {
-                dampenTorque = dampenTorque.direction() * HumanoidSettings::MAX_DAMPING_TORQUE;
+            if (dampenTorque.length() > HumanoidSettings::maxDampingTorque) {
+                dampenTorque = dampenTorque.direction() * HumanoidSettings::maxDampingTorque;
             }
             p->addTorque(springTorque + dampenTorque);
         }

@@ -5,7 +5,7 @@
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "vosk/odehelper.h"
-#include "vosk/worldsettings.h"
+#include "vosk/settings.h"
 
 using namespace G3D;
 

@@ -16,6 +16,7 @@
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "vosk/entity.h"
+#include "vosk/settings.h"
 
 namespace vosk {
 
@@ -23,15 +24,6 @@ class Camera;
 class FollowCamera;
 typedef G3D::ReferenceCountedPointer<Camera> CameraRef;
 typedef G3D::ReferenceCountedPointer<FollowCamera> FollowCameraRef;
-
-// Tuning constants of the camera entities.
-namespace CameraSettings {
-// Collision sphere of the camera body (world units) and its density.
-constexpr float radius = 0.1f;
-constexpr float density = 15.0f;
-// Where a follow camera looks: this far above the followed entity's origin.
-constexpr float followLookHeight = 0.5f;
-}  // namespace CameraSettings
 
 class Camera : public Entity {
 public:

@@ -63,7 +63,8 @@ public:
 
     // Index in windows of the first window of the type, or -1.
     int findWindow(int typeId) const;
-    // The chart centred on center with radius size (2-D mode).
+    // The chart centred on center with radius size (2-D mode), the legend
+    // button under the mouse lit (drawChart, drawFrameRate, drawLegend).
     void drawPanel(const G3D::Vector2& center, float size);
 
     // A new window of the type for hud (1 "Simulation", 2 "Graphics"); any
@@ -89,6 +90,28 @@ public:
     // Label and colour of a source.
     static const char* sourceLabel(int source);
     static G3D::Color4 sourceColor(int source);
+
+    // Where the mouse is over the legend: which slots' buttons it is over,
+    // and whether the left button is down.
+    struct LegendMouse {
+        bool hover[NUM_LEGEND_SLOTS] = {};
+        bool pressed = false;
+    };
+    // The mouse of ui (none when null) against the legend of a chart at
+    // center with radius size.
+    static LegendMouse legendMouse(const G3D::UserInput* ui, const G3D::Vector2& center, float size);
+
+    // ---- The chart's parts, drawn in 2-D mode by drawPanel -----------------
+
+    // The slices, their shaded rim and the outline; share by Source.
+    static void drawChart(G3D::RenderDevice* rd, const G3D::Vector2& center, float size,
+                          const double share[NUM_SOURCES]);
+    // The frame rate and "fps" in the middle.
+    void drawFrameRate(G3D::RenderDevice* rd, const G3D::Vector2& center, float size) const;
+    // The six legend entries with their percentages, a lit button under the
+    // mouse.
+    void drawLegend(G3D::RenderDevice* rd, const G3D::Vector2& center, float size, const double share[NUM_SOURCES],
+                    const LegendMouse& mouse) const;
 
     // ---- Drawing primitives and window geometry (hudui_window.cpp) ---------
 

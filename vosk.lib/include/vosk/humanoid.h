@@ -17,31 +17,12 @@
 #include "G3D/Vector3.h"
 #include "vosk/entity.h"
 #include "vosk/humanoid_skeleton.h"
+#include "vosk/settings.h"
 
 namespace vosk {
 
 class Humanoid;
 typedef G3D::ReferenceCountedPointer<Humanoid> HumanoidRef;
-
-// Tuning constants of the engine humanoid.
-namespace HumanoidSettings {
-// Radius of the root part's sphere and density of its material.
-constexpr float ROOT_RADIUS = 0.05f;
-constexpr float ROOT_DENSITY = 1000.0f;
-// Radius of every bone's capsule and cylinder.
-constexpr float BONE_THICKNESS = 0.08f;
-constexpr float BONE_DENSITY = 1000.0f;
-constexpr float JOINT_DISPLAY_SIZE = 0.1f;
-// Pose-following gains of the root part.
-constexpr double ROOT_SPRING_GAIN = 450.0;
-constexpr double ROOT_DAMPING_GAIN = -0.1 * 450.0;
-// Damping gain of a bone relative to its spring gain.
-constexpr double DAMPING_PER_SPRING = -0.01;
-// The damping torque is limited to this length (the spring torque is not).
-constexpr float MAX_DAMPING_TORQUE = 30.0f;
-// Seconds per frame of a motion built in code (choice: the AMC rate).
-constexpr double DEFAULT_FRAME_TIME = 1.0 / 30.0;
-}  // namespace HumanoidSettings
 
 // The spring gain of the bone-name table of the humanoids ("LeftKnee" 1250,
 // "ltibia" 2200, ...), names compared exactly; current for a name not listed.
@@ -55,7 +36,7 @@ void setHumanoidGains(const G3D::Table<std::string, Bone*>& bones) {
     for (typename G3D::Table<std::string, Bone*>::ConstIterator it = bones.begin(); it != bones.end(); ++it) {
         Bone* b = it->value;
         b->springGain = humanoidSpringGain(b->name, b->springGain);
-        b->dampingGain = HumanoidSettings::DAMPING_PER_SPRING * b->springGain;
+        b->dampingGain = HumanoidSettings::dampingPerSpring * b->springGain;
     }
 }
 
@@ -76,9 +57,9 @@ public:
         G3D::Vector3 start = G3D::Vector3(0, 0, 0);
         G3D::Vector3 offset = G3D::Vector3(0, 0, 0);
         float length = 1;
-        float thickness = HumanoidSettings::BONE_THICKNESS;
-        float baseThickness = HumanoidSettings::BONE_THICKNESS;
-        float density = HumanoidSettings::BONE_DENSITY;
+        float thickness = HumanoidSettings::boneThickness;
+        float baseThickness = HumanoidSettings::boneThickness;
+        float density = HumanoidSettings::boneDensity;
         int id = -1;
         double springGain = 0;
         double dampingGain = 0;
@@ -97,7 +78,7 @@ public:
         // The skeleton it is meant for.
         std::string skeletonName;
         // Seconds per frame.
-        double frameTime = HumanoidSettings::DEFAULT_FRAME_TIME;
+        double frameTime = HumanoidSettings::defaultFrameTime;
         G3D::Array<Pose> frames;
     };
     typedef G3D::ReferenceCountedPointer<Motion> MotionRef;

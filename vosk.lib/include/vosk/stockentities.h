@@ -14,20 +14,9 @@
 #include <string>
 
 #include "vosk/entity.h"
+#include "vosk/settings.h"
 
 namespace vosk {
-
-// Tuning constants of the stock entities.
-namespace StockEntitySettings {
-constexpr float groundSize = 50.0f;
-constexpr float groundTextureScale = 1.0f;
-constexpr float groundDensity = 2000.0f;
-// Edge of the crate's box and the crate's mass.
-constexpr float crateSize = 1.0f;
-constexpr float crateMass = 80.0f;
-constexpr float ballRadius = 0.4f;
-constexpr float ballDensity = 11.0f;
-}  // namespace StockEntitySettings
 
 class GroundPlane : public Entity {
 public:

@@ -13,24 +13,13 @@
 #include "G3D/GApp.h"
 #include "G3D/GApplet.h"
 #include "vosk/hudui.h"
+#include "vosk/settings.h"
 
 namespace FMOD {
 class System;
 }
 
 namespace vosk {
-
-// Tuning constants of the application frame.
-namespace AppSettings {
-constexpr float desiredFrameRate = 60.0f;
-constexpr float runningSimTimeRate = 1.0f;
-// Voices the sound system is initialised with (nothing is ever played).
-constexpr int soundChannels = 100;
-// The operating system's software renderer, which cannot run the game.
-extern const char* const softwareRenderer;
-// The text of the "Video Error" message box.
-extern const char* const videoErrorText;
-}  // namespace AppSettings
 
 // Holds the sound system: created and initialised (100 channels, flags 0, no
 // driver data) by init, closed and released by the destructor.

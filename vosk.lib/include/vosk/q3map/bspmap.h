@@ -54,6 +54,9 @@ const int PATCH_TESSELLATION = 5;
 const int LIGHTMAP_SIZE = 128;
 const int LIGHTMAP_BYTES = LIGHTMAP_SIZE * LIGHTMAP_SIZE * 3;
 
+// The kinds of face, numbered as a face record's type field numbers them.
+enum FaceType { FACE_POLYGON = 1, FACE_PATCH = 2, FACE_MESH = 3, FACE_BILLBOARD = 4 };
+
 // One vertex, laid out exactly as the file's 44-byte record (the renderer
 // draws straight from an array of these).
 struct Vertex {
@@ -166,7 +169,8 @@ public:
     // Draws the face with the texture state the map's renderer has set up.
     virtual void render(Map* map) = 0;
     virtual bool isMesh() const = 0;
-    // 2 patch, 3 mesh (face types 1 and 3), 4 billboard.
+    // A FaceType: FACE_PATCH, FACE_MESH (for polygon and mesh faces alike)
+    // or FACE_BILLBOARD.
     virtual int type() const = 0;
     virtual void updateSortKey(Map* map, const Vector3& lookVector, const Vector3& cameraPosition) = 0;
 };
@@ -196,7 +200,7 @@ public:
 
     void render(Map* map) override;
     bool isMesh() const override { return false; }
-    int type() const override { return 2; }
+    int type() const override { return FACE_PATCH; }
     void updateSortKey(Map* map, const Vector3& lookVector, const Vector3& cameraPosition) override;
 };
 
@@ -210,7 +214,7 @@ public:
 
     void render(Map* map) override;
     bool isMesh() const override { return true; }
-    int type() const override { return 3; }
+    int type() const override { return FACE_MESH; }
     void updateSortKey(Map* map, const Vector3& lookVector, const Vector3& cameraPosition) override;
 };
 
@@ -218,7 +222,7 @@ class Billboard : public FaceSet {
 public:
     void render(Map*) override {}
     bool isMesh() const override { return false; }
-    int type() const override { return 4; }
+    int type() const override { return FACE_BILLBOARD; }
     void updateSortKey(Map*, const Vector3&, const Vector3&) override {}
 };
 
