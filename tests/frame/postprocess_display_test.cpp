@@ -64,6 +64,26 @@ TEST_F(PostProcessDrawing, GlslPathBrightensThroughTheCurveAndBlooms) {
     EXPECT_TRUE(gltest::pixelNear(rd(), 230, 60, Color3(0.4f, 0.4f, 0.4f), 0.01f));
 }
 
+TEST_F(PostProcessDrawing, GlslPathFollowsTheToneCurveAtEveryLevel) {
+    // One column per input level, each channel a different level, all below
+    // the bloom threshold so that only the curve acts.
+    const int levels = 222;
+    auto input = [](int x) { return Color3(x / 255.0f, (levels - 1 - x) / 255.0f, (x / 2) / 255.0f); };
+    PostProcess::resetProgramState();
+    PostProcess pp;
+    ASSERT_EQ(PostProcess::MODE_GLSL, PostProcess::mode());
+    rd()->push2D();
+    Draw::fastRect2D(Rect2D::xywh(0, 0, 256, 256), rd(), Color3::black());
+    for (int x = 0; x < levels; ++x) Draw::fastRect2D(Rect2D::xywh(float(x), 0, 1, 128), rd(), input(x));
+    rd()->pop2D();
+    pp.render(rd());
+    for (int x = 0; x < levels; ++x) {
+        const Color3 c = input(x) * 1.34f;
+        const Color3 expected(toneCurve(c.r), toneCurve(c.g), toneCurve(c.b));
+        EXPECT_TRUE(gltest::pixelNear(rd(), x, 64, expected, 1.6f / 255.0f)) << "column " << x;
+    }
+}
+
 TEST_F(PostProcessDrawing, TexturesFollowTheViewport) {
     PostProcess::resetProgramState();
     PostProcess pp;

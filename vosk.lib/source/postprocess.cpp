@@ -48,12 +48,21 @@ const char* const bloomSource =
     "(int dy = -5; dy <= 5; dy += 2) { color += threshold(texture2D(screenImage, p + vec2(dx, "
     "dy) * screenScale)); } } gl_FragColor = color * 4.0 / 36.0; }";
 
+// The frame's colour times 1.34 through the tone curve, plus the bloom one
+// bloom texel further along. The curve is evaluated, not looked up in "RG
+// Gamma": on a software rasteriser the two dependent lookups are about half
+// the cost of this full-screen pass, a few multiply-adds almost nothing. The
+// lookup of value v gives the table interpolated at entry v * 256 - 0.5
+// (clamped to the table); with x that entry over 255 and y = 1 - x, the
+// cubic 1 - y (0.02667 + y (1.06039 - 0.08772 y)) stays within 0.2 of a level
+// of the curve 1 - y^1.9 and within 0.65 of the rounded, interpolated table.
+// "gamma" stays declared so that the arguments are those of the pass.
 const char* const compositeSource =
     "uniform vec2 screenScale; uniform sampler2D screenImage; uniform sampler2D bloomMap; "
-    "uniform sampler2D gamma; void main(void) { vec2 p = gl_TexCoord[0].xy; vec3 screenColor = "
-    "texture2D(screenImage, p).rgb * 1.34; screenColor.rg = texture2D(gamma, "
-    "screenColor.rg).xy; screenColor.b = texture2D(gamma, screenColor.rb).y; vec2 bloomScale = "
-    "screenScale / 8.0; vec3 bloomColor = texture2D(bloomMap, p + vec2(1, 1) * "
+    "uniform sampler2D gamma; void main(void) { vec2 p = gl_TexCoord[0].xy; vec3 y = vec3(1.0) - "
+    "clamp(texture2D(screenImage, p).rgb * (1.34 * 256.0 / 255.0) - vec3(0.5 / 255.0), 0.0, 1.0); "
+    "vec3 screenColor = vec3(1.0) - y * (0.026671204 + y * (1.060387783 - y * 0.087716189)); "
+    "vec2 bloomScale = screenScale / 8.0; vec3 bloomColor = texture2D(bloomMap, p + vec2(1, 1) * "
     "bloomScale).rgb; gl_FragColor.rgb = bloomColor + screenColor; }";
 
 // ---- Program-wide state ----
