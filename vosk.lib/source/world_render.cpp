@@ -17,6 +17,7 @@
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "vosk/postprocess.h"
+#include "vosk/q3map.h"
 #include "vosk/world.h"
 
 using namespace G3D;
@@ -81,7 +82,10 @@ void World::render(RenderDevice* rd) {
 
     Array<PosedModelRef> posedModels;
     for (int i = 0; i < entities.size(); ++i) {
-        if (entities[i]->isGround() ? renderPasses.level : renderPasses.entities) {
+        // The level entity is not ground (only its mesh collides), so it is
+        // told apart by its class.
+        const bool isLevel = entities[i]->isGround() || dynamic_cast<const Q3Map*>(entities[i].pointer());
+        if (isLevel ? renderPasses.level : renderPasses.entities) {
             entities[i]->pose(posedModels);
         }
     }

@@ -206,7 +206,7 @@ public:
     // benchmark switches one at a time off to price it.
     struct RenderPasses {
         bool sky = true;
-        // The ground entities' models (the level).
+        // The level's models: the map entity and the ground entities.
         bool level = true;
         // Every other entity's models (robots, ball, goals, cameras).
         bool entities = true;
