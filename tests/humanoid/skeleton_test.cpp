@@ -363,7 +363,7 @@ TEST_F(ReaderTest, MalformedBVHIsRefused) {
 
 TEST_F(ReaderTest, DeepBVHNestingIsRefused) {
     std::string text = "HIERARCHY ROOT r { OFFSET 0 1 0 CHANNELS 0\n";
-    const int depth = SkeletonFiles::MAX_DEPTH + 5;
+    const int depth = SkeletonFiles::maxDepth + 5;
     for (int i = 0; i < depth; ++i) text += "JOINT j { OFFSET 0 1 0 CHANNELS 0\n";
     text += "End Site { OFFSET 0 1 0 }";
     for (int i = 0; i < depth; ++i) text += "}";

@@ -276,7 +276,7 @@ private:
                 bone->direction = readVector3().direction();
             } else if (key == "length") {
                 const int line = nextLine();
-                bone->length = static_cast<float>(ti.readNumber() / SkeletonFiles::LENGTH_DIVISOR);
+                bone->length = static_cast<float>(ti.readNumber() / SkeletonFiles::lengthDivisor);
                 // A length of 0 or less is kept: the body builders give such a
                 // bone no part of its own.
                 if (!std::isfinite(bone->length)) {
@@ -398,8 +398,8 @@ public:
                 // Listed under two parents: placed once, by the first.
                 continue;
             }
-            if (path.size() > SkeletonFiles::MAX_DEPTH) {
-                reader.fail(line, "the hierarchy is deeper than " + std::to_string(SkeletonFiles::MAX_DEPTH) +
+            if (path.size() > SkeletonFiles::maxDepth) {
+                reader.fail(line, "the hierarchy is deeper than " + std::to_string(SkeletonFiles::maxDepth) +
                                       " bones");
             }
             d.bones[child].offset = childOffset;
@@ -502,8 +502,8 @@ private:
 
     void readJoint(int parent, int& counter, bool first, int depth) {
         ti.readSymbol("JOINT");
-        if (depth > SkeletonFiles::MAX_DEPTH) {
-            fail(ti.peek().line(), "the hierarchy is deeper than " + std::to_string(SkeletonFiles::MAX_DEPTH) + " joints");
+        if (depth > SkeletonFiles::maxDepth) {
+            fail(ti.peek().line(), "the hierarchy is deeper than " + std::to_string(SkeletonFiles::maxDepth) + " joints");
         }
         SkeletonBone bone;
         bone.name = readName();
@@ -567,7 +567,7 @@ public:
 
     MotionData readAMC() {
         MotionData motion;
-        motion.frameTime = SkeletonFiles::AMC_FRAME_TIME;
+        motion.frameTime = SkeletonFiles::amcFrameTime;
         expectBlock("FULLY");
         const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? toRadians(1.0) : 1.0;
 
@@ -593,7 +593,7 @@ public:
                         R = Matrix3::fromAxisAngle(C * unitAxis(code), static_cast<float>(v * angleFactor)) * R;
                         if (isRoot && code == CHANNEL_ROTATE_Y) pose.yaw = v * angleFactor;
                     } else if (code >= 3 && code <= 5) {
-                        T[code - 3] = static_cast<float>(v / SkeletonFiles::LENGTH_DIVISOR);
+                        T[code - 3] = static_cast<float>(v / SkeletonFiles::lengthDivisor);
                     } else {
                         fail(line, "bone '" + messageText(boneName) +
                                        "' has a sliding channel, which an AMC motion cannot drive");
@@ -610,8 +610,8 @@ public:
                 }
             }
             motion.frames.append(pose);
-            if (motion.frames.size() > SkeletonFiles::MAX_FRAMES) {
-                fail(ti.peek().line(), "more than " + std::to_string(SkeletonFiles::MAX_FRAMES) + " frames");
+            if (motion.frames.size() > SkeletonFiles::maxFrames) {
+                fail(ti.peek().line(), "more than " + std::to_string(SkeletonFiles::maxFrames) + " frames");
             }
         }
         return motion;
@@ -629,8 +629,8 @@ public:
         ti.readSymbol("Frames");
         ti.readSymbol(":");
         const int frameCount = integerPart(ti.readNumber());
-        if (frameCount > SkeletonFiles::MAX_FRAMES) {
-            fail(motionLine, "more than " + std::to_string(SkeletonFiles::MAX_FRAMES) + " frames");
+        if (frameCount > SkeletonFiles::maxFrames) {
+            fail(motionLine, "more than " + std::to_string(SkeletonFiles::maxFrames) + " frames");
         }
         ti.readSymbol("Frame");
         ti.readSymbol("Time");
@@ -648,9 +648,9 @@ public:
             if (!node) fail(motionLine, "the skeleton has no bone of id " + std::to_string(id));
             nodes.append(node);
         }
-        if (static_cast<long long>(frameCount) * nodes.size() > SkeletonFiles::MAX_POSE_ENTRIES) {
+        if (static_cast<long long>(frameCount) * nodes.size() > SkeletonFiles::maxPoseEntries) {
             fail(motionLine, std::to_string(frameCount) + " frames of " + std::to_string(nodes.size()) +
-                                 " bones are more than " + std::to_string(SkeletonFiles::MAX_POSE_ENTRIES) +
+                                 " bones are more than " + std::to_string(SkeletonFiles::maxPoseEntries) +
                                  " bone rotations");
         }
 

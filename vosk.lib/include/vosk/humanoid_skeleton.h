@@ -21,6 +21,7 @@
 #include "G3D/Matrix3.h"
 #include "G3D/Table.h"
 #include "G3D/Vector3.h"
+#include "vosk/settings.h"
 
 namespace vosk {
 
@@ -58,21 +59,6 @@ enum SkeletonChannel {
 };
 
 // Tuning constants of the skeleton files.
-namespace SkeletonFiles {
-// ASF bone lengths and AMC root translations are divided by this.
-constexpr double LENGTH_DIVISOR = 15.0;
-// Seconds per frame of an AMC motion.
-constexpr double AMC_FRAME_TIME = 0.03333333333333333;
-// Deepest bone chain accepted; deeper files are refused (the body builders
-// walk the tree recursively).
-constexpr int MAX_DEPTH = 1000;
-// Most frames a motion file may declare.
-constexpr int MAX_FRAMES = 1000000;
-// Most bone rotations (frames times bones) a BVH motion may declare: every
-// frame stores every bone, even one without channels, so the frame count
-// alone does not bound the memory.
-constexpr long long MAX_POSE_ENTRIES = 1 << 22;
-}  // namespace SkeletonFiles
 
 // A skeleton or motion file that cannot be read. what() is
 // "<file>:<line>: <reason>".
@@ -175,7 +161,7 @@ struct MotionChannels {
 // A motion as read from a file.
 struct MotionData {
     // Seconds per frame; always positive and finite.
-    double frameTime = SkeletonFiles::AMC_FRAME_TIME;
+    double frameTime = SkeletonFiles::amcFrameTime;
     G3D::Array<SkeletonPose> frames;
 };
 

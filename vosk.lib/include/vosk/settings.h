@@ -1,7 +1,8 @@
 // Tuning constants of the engine, in one place: the World simulation (ODE
 // world set-up, contacts, damping, collision-shape stand-ins, joint commands
-// and ray casts), its drawing, the stock entities, cameras, the application
-// and the motion-capture humanoid. Tests read the same constants.
+// and ray casts), its drawing, the stock entities, cameras, the application,
+// the motion-capture humanoid and its skeleton files. Tests read the same
+// constants.
 #pragma once
 
 namespace vosk {
@@ -102,6 +103,24 @@ extern const char* const softwareRenderer;
 extern const char* const videoErrorText;
 }  // namespace AppSettings
 
+// The skeleton and motion files (ASF, AMC, BVH): units and the limits
+// beyond which a file is refused.
+namespace SkeletonFiles {
+// ASF bone lengths and AMC root translations are divided by this.
+constexpr double lengthDivisor = 15.0;
+// Seconds per frame of an AMC motion.
+constexpr double amcFrameTime = 0.03333333333333333;
+// Deepest bone chain accepted; deeper files are refused (the body builders
+// walk the tree recursively).
+constexpr int maxDepth = 1000;
+// Most frames a motion file may declare.
+constexpr int maxFrames = 1000000;
+// Most bone rotations (frames times bones) a BVH motion may declare: every
+// frame stores every bone, even one without channels, so the frame count
+// alone does not bound the memory.
+constexpr long long maxPoseEntries = 1 << 22;
+}  // namespace SkeletonFiles
+
 // Tuning constants of the engine humanoid.
 namespace HumanoidSettings {
 // Radius of the root part's sphere and density of its material.
@@ -120,7 +139,7 @@ constexpr double dampingPerSpring = -0.01;
 // The damping torque is limited to this length (the spring torque is not).
 constexpr float maxDampingTorque = 30.0f;
 // Seconds per frame of a motion built in code (choice: the AMC rate).
-constexpr double defaultFrameTime = 1.0 / 30.0;
+constexpr double defaultFrameTime = SkeletonFiles::amcFrameTime;
 }  // namespace HumanoidSettings
 
 // Tuning constants of the debug HUD's chart and its legend: sizes in
