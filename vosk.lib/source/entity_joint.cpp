@@ -23,6 +23,9 @@ Entity::Part* Entity::jointPart(const std::string& partName) {
 
 Entity::JointSides Entity::beginJoint(const std::string& part1Name, const std::string& part2Name,
                                       bool bothParts) {
+    if (! buildingAllowed()) {
+        return JointSides{false, nullptr, nullptr};
+    }
     Part* const part1 = jointPart(part1Name);
     Part* const part2 = jointPart(part2Name);
     if (bothParts) {
@@ -30,17 +33,17 @@ Entity::JointSides Entity::beginJoint(const std::string& part1Name, const std::s
     } else {
         debugAssertM(part1 || part2, "At least one part must not be the World");
     }
-    return JointSides{part1, part2};
+    return JointSides{true, part1, part2};
 }
 
 void Entity::addHingeJoint(const std::string& jointName, const std::string& part1Name,
                            const std::string& part2Name, const Vector3& axis, const Vector3& anchor,
                            float loLimit, float hiLimit, float maxTorque, float displaySize) {
-    if (! buildingAllowed()) {
+    // The hinge checks its parts even on an entity that is not simulated.
+    const auto [allowed, part1, part2] = beginJoint(part1Name, part2Name, false);
+    if (! allowed) {
         return;
     }
-    // The hinge checks its parts even on an entity that is not simulated.
-    const auto [part1, part2] = beginJoint(part1Name, part2Name, false);
     if (! m_isSimulated) {
         return;
     }
@@ -56,10 +59,10 @@ void Entity::addUniversalJoint(const std::string& jointName, const std::string& 
     if (! m_isSimulated) {
         return;
     }
-    if (! buildingAllowed()) {
+    const auto [allowed, part1, part2] = beginJoint(part1Name, part2Name, false);
+    if (! allowed) {
         return;
     }
-    const auto [part1, part2] = beginJoint(part1Name, part2Name, false);
     joints.add(jointName, new Joint(jointName, Joint::UNIVERSAL, part1, part2, anchor, maxTorque,
                                     Vector3(loLimit1, loLimit2, 0), Vector3(hiLimit1, hiLimit2, 0),
                                     axis1, axis2, displaySize));
@@ -73,10 +76,10 @@ void Entity::addBallJoint(const std::string& jointName, const std::string& part1
     if (! m_isSimulated) {
         return;
     }
-    if (! buildingAllowed()) {
+    const auto [allowed, part1, part2] = beginJoint(part1Name, part2Name, false);
+    if (! allowed) {
         return;
     }
-    const auto [part1, part2] = beginJoint(part1Name, part2Name, false);
     // The Euler motor ties its axes to body 1 and body 2, and ODE rejects a
     // ball joint with the static world on either side.
     debugAssertM(part1 && part2, "A ball joint needs a part on both sides, not the World.");
@@ -104,12 +107,12 @@ void Entity::addSliderJoint(const std::string& jointName, const std::string& par
     if (! m_isSimulated) {
         return;
     }
-    if (! buildingAllowed()) {
-        return;
-    }
     // Both sides of a slider must be parts (the message is the other
     // builders' one).
-    const auto [part1, part2] = beginJoint(part1Name, part2Name, true);
+    const auto [allowed, part1, part2] = beginJoint(part1Name, part2Name, true);
+    if (! allowed) {
+        return;
+    }
     joints.add(jointName, new Joint(jointName, Joint::SLIDER, part1, part2, Vector3::zero(), maxTorque,
                                     Vector3(loLimit, 0, 0), Vector3(hiLimit, 0, 0), axis.direction(),
                                     Vector3::zero(), displaySize));

@@ -267,12 +267,14 @@ private:
     bool buildingAllowed() const;
     // The two sides of a joint being added.
     struct JointSides {
+        // False once the entity is in the World: the builder adds nothing.
+        bool allowed;
         Part* part1;
         Part* part2;
     };
-    // The opening every joint builder shares once building is allowed:
-    // resolves both part names with jointPart and asserts that at least one
-    // side (bothParts: each side) is a part.
+    // The opening every joint builder shares: checks that building is still
+    // allowed (buildingAllowed), resolves both part names with jointPart and
+    // asserts that at least one side (bothParts: each side) is a part.
     JointSides beginJoint(const std::string& part1Name, const std::string& part2Name, bool bothParts);
     // The common step of the setFrame family.
     void setPartFrame(Part* p, const G3D::CoordinateFrame& frame, bool resetVelocity);
