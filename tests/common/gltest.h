@@ -42,10 +42,11 @@ const float DEFAULT_TOLERANCE = 0.03f;
 // One window with its context and a RenderDevice, no GApp.
 class Window {
 public:
-    explicit Window(int width = WINDOW_WIDTH, int height = WINDOW_HEIGHT) {
+    explicit Window(int width = WINDOW_WIDTH, int height = WINDOW_HEIGHT, int fsaaSamples = 1) {
         G3D::GWindow::Settings s;
         s.width = width;
         s.height = height;
+        s.fsaaSamples = fsaaSamples;
         s.caption = "gltest";
         try {
             m_window.reset(G3D::GWindow::create(s));

@@ -2,6 +2,7 @@
 // harness, no application): black stays black, white stays white, a grey is
 // brightened through the tone curve; the combiner path gives the curve
 // without the brightening; the textures follow the viewport size.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "G3D/Draw.h"
+#include "G3D/GImage.h"
 #include "G3D/GLCaps.h"
 #include "G3D/Rect2D.h"
 #include "G3D/RenderDevice.h"
@@ -104,6 +106,48 @@ TEST_F(PostProcessDrawing, TexturesFollowTheViewport) {
     EXPECT_EQ(12, pp.bloomTexture(0)->width());
     EXPECT_EQ(7, pp.bloomTexture(0)->height());
     EXPECT_TRUE(pp.bloomTexture(1).isNull());
+}
+
+TEST_F(PostProcessDrawing, AnUnfilteredScreenCopyGivesTheFilteredPicture) {
+    // Bright one-pixel stripes on a dark ground, not so many that the bloom
+    // saturates: any lookup off a texel centre would mix them.
+    auto drawStripes = [&] {
+        rd()->push2D();
+        Draw::fastRect2D(Rect2D::xywh(0, 0, 256, 256), rd(), Color3(0.1f, 0.05f, 0.0f));
+        for (int x = 0; x < 256; x += 7) Draw::fastRect2D(Rect2D::xywh(float(x), 0, 1, 256), rd(), Color3(1, 0.95f, 0.9f));
+        for (int y = 0; y < 256; y += 11) Draw::fastRect2D(Rect2D::xywh(0, float(y), 256, 1), rd(), Color3(0.5f, 0.3f, 0.6f));
+        rd()->pop2D();
+    };
+    // Each pass's second frame, the first one's bloom carried over; with the
+    // copy as made, and with it forced to bilinear filtering after the first
+    // frame.
+    auto secondFrame = [&](bool bilinear) {
+        PostProcess::resetProgramState();
+        PostProcess pp;
+        drawStripes();
+        pp.render(rd());
+        EXPECT_EQ(Texture::NO_INTERPOLATION, pp.screenTexture()->settings().interpolateMode);
+        if (bilinear) {
+            glBindTexture(GL_TEXTURE_2D, pp.screenTexture()->openGLID());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        drawStripes();
+        pp.render(rd());
+        return gltest::screenshot(rd());
+    };
+    const GImage unfiltered = secondFrame(false);
+    const GImage filtered = secondFrame(true);
+    ASSERT_EQ(filtered.width(), unfiltered.width());
+    EXPECT_EQ(0, std::memcmp(filtered.byte(), unfiltered.byte(), size_t(filtered.width()) * filtered.height() * 3));
+
+    // Where the bloom map does not divide the screen, its lookups fall
+    // between texels: the copy is filtered.
+    PostProcess pp;
+    rd()->setViewport(Rect2D::xywh(0, 0, 100, 60));
+    pp.render(rd());
+    EXPECT_EQ(Texture::BILINEAR_NO_MIPMAP, pp.screenTexture()->settings().interpolateMode);
 }
 
 TEST_F(PostProcessDrawing, CombinerPathAppliesTheCurveOnly) {

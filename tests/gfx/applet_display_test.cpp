@@ -31,7 +31,7 @@ GAppSettings windowSettings() {
     GAppSettings s;
     s.window.width = 320;
     s.window.height = 240;
-    s.window.fsaaSamples = 4;  // Xvfb has no such visual: falls back
+    s.window.fsaaSamples = 4;  // as the game asks
     s.writeLicenseFile = false;
     s.logFilename = "gfx-display-log.txt";
     return s;
@@ -243,9 +243,7 @@ TEST_F(SkyDrawing, SkyFillsTheBackgroundWithTheFaceInView) {
     sky->render(rd(), lighting);
     EXPECT_TRUE(gltest::pixelNear(rd(), 128, 128, Color3(0.5f, 0, 0.5f)));
     // Depth was neither tested nor written.
-    float depth = 0;
-    glReadPixels(128, 128, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    EXPECT_EQ(1.0f, depth);
+    EXPECT_EQ(1.0f, rd()->readDepth(128, 128));
     for (int f = 0; f < 6; ++f) std::remove((std::string("testsky_") + suffix[f] + ".png").c_str());
 }
 

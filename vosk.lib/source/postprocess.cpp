@@ -123,6 +123,12 @@ GLuint makeCombinerProgram() {
     return program;
 }
 
+// Whether drawing rect (2-D coordinates) replaces every pixel of the window.
+bool coversWindow(RenderDevice* rd, const Rect2D& rect) {
+    const Rect2D window = Rect2D::xywh(0, 0, static_cast<float>(rd->width()), static_cast<float>(rd->height()));
+    return rd->getViewport() == window && rect == window;
+}
+
 }  // namespace
 
 int PostProcess::ramp(int i) {
@@ -248,8 +254,16 @@ void PostProcess::allocateScreenTextures(RenderDevice* rd) {
     GLboolean st = GL_FALSE;
     glGetBooleanv(GL_STEREO, &st);
     stereo = (st == GL_TRUE);
-    screenImage = Texture::createEmpty("Copied Screen Image", w, h, TextureFormat::RGB8,
-                                       Texture::DIM_2D_NPOT, Texture::CLAMP, Texture::BILINEAR_NO_MIPMAP);
+    // Choice: when the bloom map divides the screen exactly, the screen copy
+    // is sampled without interpolation. Both passes then read it only at
+    // texel centres (the composite once per pixel, the bloom at odd pixel
+    // offsets from the centre of its block), where bilinear filtering returns
+    // the texel itself; a software rasteriser spends about half of each
+    // full-screen lookup on the filter.
+    const bool centred = (w % bloomDivisor == 0) && (h % bloomDivisor == 0);
+    screenImage = Texture::createEmpty("Copied Screen Image", w, h, TextureFormat::RGB8, Texture::DIM_2D_NPOT,
+                                       Texture::CLAMP,
+                                       centred ? Texture::NO_INTERPOLATION : Texture::BILINEAR_NO_MIPMAP);
     // Choice: never an empty texture, even for a viewport under 8 pixels.
     const int bw = std::max(1, w / bloomDivisor);
     const int bh = std::max(1, h / bloomDivisor);
@@ -322,7 +336,10 @@ void PostProcess::renderGLSL(RenderDevice* rd) {
     rd->setTexture(0, nullptr);
     bloom->copyFromScreen(smallRect);
 
-    // The frame through the tone curve, plus the bloom.
+    // The frame through the tone curve, plus the bloom. It replaces every
+    // pixel of the window, so a multisampled frame need not be resolved
+    // into the window first.
+    rd->endMultisampling(! coversWindow(rd, rect));
     rd->setShader(s_compositeShader);
     Draw::rect2D(rect, rd, Color3::white());
     rd->setShader(nullptr);
@@ -339,6 +356,7 @@ void PostProcess::renderCombiners(RenderDevice* rd) {
     rd->setObjectToWorldMatrix(CoordinateFrame());
     const Rect2D rect = Rect2D::xywh(0, 0, static_cast<float>(rd->width()), static_cast<float>(rd->height()));
     screenImage->copyFromScreen(rect);
+    rd->endMultisampling(! coversWindow(rd, rect));
     glBindFragmentShaderATI(s_combinerProgram);
     glEnable(GL_FRAGMENT_SHADER_ATI);
     rd->setTexture(0, screenImage);

@@ -2,10 +2,16 @@
 //
 // The context is an OpenGL compatibility profile (never core), version 2.0 or
 // later, with a 24-bit depth buffer, an 8-bit stencil buffer and double
-// buffering. Choices: when no visual offers the requested anti-aliasing
-// samples, the window falls back to 2 samples and then to none (Xvfb offers
-// none); the swap interval is 0, because the applet's wait phase paces the
-// frames.
+// buffering. Choices:
+//  - anti-aliasing samples are had offscreen where the context can: the
+//    window itself is single-sampled and the render device draws each frame
+//    into a multisampled frame buffer of the window's size, which it
+//    resolves into the window (see RenderDevice::endMultisampling); a
+//    full-screen pass that replaces every pixel can then draw straight into
+//    the window instead of into every sample. Otherwise a visual with the
+//    requested samples is used, falling back to 2 samples and then to none;
+//  - the swap interval is 0, because the applet's wait phase paces the
+//    frames.
 #pragma once
 
 #include <string>
@@ -71,10 +77,15 @@ public:
 
     ::SDL_Window* sdlWindow() const { return m_window; }
 
+    // Samples of the offscreen frame buffer the render device draws into; 0
+    // when the window's own visual carries the samples (or there are none).
+    int offscreenSamples() const { return m_offscreenSamples; }
+
 private:
     GWindow() {}
 
     Settings m_settings;
+    int m_offscreenSamples = 0;
     ::SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
 };

@@ -29,6 +29,7 @@
 //    The getters report the last finished frame.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ namespace G3D {
 class GCamera;
 class GImage;
 class GWindow;
+class MultisampleBuffer;
 
 class RenderDevice {
 public:
@@ -95,9 +97,21 @@ public:
 
     // ---- Frame ----
     // Resets the state to the defaults (see above) and the frame counters.
+    // When the window's anti-aliasing samples are had offscreen (see
+    // GWindow), the frame is drawn into the offscreen multisampled buffer.
     void beginFrame();
-    // Finishes the frame's statistics and swaps the buffers.
+    // Finishes the frame's statistics, ends the multisampled part of the
+    // frame (keeping its picture) and swaps the buffers.
     void endFrame();
+    // Ends the multisampled part of the frame: later drawing in this frame
+    // goes straight to the window, one sample per pixel. With keepImage the
+    // picture drawn so far is resolved into the window; without it the caller
+    // is about to replace every pixel of the window (a full-screen pass),
+    // which saves the resolve. Does nothing when the frame is not being drawn
+    // into the offscreen buffer.
+    void endMultisampling(bool keepImage = true);
+    // Whether drawing currently goes to the offscreen multisampled buffer.
+    bool multisamplingOffscreen() const { return m_multisampling; }
     // Clears the chosen buffers of the whole window (colour to the clear
     // value, depth to 1, stencil to 0), whatever the write masks.
     void clear(bool color = true, bool depth = true, bool stencil = true);
@@ -264,6 +278,12 @@ public:
     Color4 readPixel(int x, int y) const;
     // The whole drawable as an RGB image, row 0 at the top.
     void screenshotPic(GImage& dest, bool useBackBuffer = true) const;
+    // The scene's depth at window pixel (x, y) (GL window coordinates: origin
+    // bottom left), 1 outside the window. With offscreen samples it is one
+    // sample of the offscreen buffer's pixel, also after endMultisampling.
+    // Reading the colour (readPixel, screenshotPic) ends the multisampled part
+    // of the frame, keeping its picture.
+    float readDepth(int x, int y) const;
 
     // ---- Statistics (last finished frame) ----
     int getNumMinorStateChanges() const { return m_stats.minor; }
@@ -353,7 +373,9 @@ private:
     void applyRenderMode();
     void applyMaterial();
     void applyViewport();
-    void applyDrawBuffer();
+    void applyDrawBuffer() const;
+    // endMultisampling for the readers, which leave the drawing state alone.
+    void finishMultisampling(bool keepImage) const;
     void minorChange(bool differs);
     void majorChange(bool differs);
     void countPrimitive(Primitive p, int vertices);
@@ -365,6 +387,10 @@ private:
     void bindArray(unsigned int glArray, const VAR& v, int unit);
 
     GWindow* m_window;
+    // The offscreen multisampled frame buffer, when the window's samples are
+    // had offscreen; m_multisampling while the frame draws into it.
+    std::unique_ptr<MultisampleBuffer> m_multisample;
+    mutable bool m_multisampling = false;
     int m_numUnits = 1;
     State m_state;
     std::vector<State> m_stack;

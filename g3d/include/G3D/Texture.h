@@ -132,7 +132,9 @@ public:
     // Copies the back buffer within rect (2-D coordinates: origin top left,
     // y down, window pixels) into the lower-left corner of this texture.
     // Afterwards invertY() is true, because the copy holds the screen's
-    // bottom row first. Does nothing without a context.
+    // bottom row first. Does nothing without a context. Choice: while the
+    // render device draws into its offscreen multisampled buffer, that
+    // buffer is the screen (its samples resolved).
     void copyFromScreen(const Rect2D& rect);
 
     // True when row 0 of the texture is the bottom of the picture (screen
@@ -162,6 +164,9 @@ public:
     static size_t sizeOfAllTexturesInMemory();
 
 private:
+    // copyFromScreen from the bound (offscreen) read frame buffer; GL window
+    // coordinates.
+    void blitFromFramebuffer(int x, int y, int w, int h);
     Texture(const std::string& name, const TextureFormat* format, Dimension dim,
             const Settings& settings, int width, int height);
 

@@ -1,5 +1,7 @@
 #include "G3D/GWindow.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -65,18 +67,35 @@ void requireWindowSystem() {
 
 }  // namespace
 
+namespace {
+
+// Whether the current context can draw into a multisampled framebuffer
+// object of this many samples and resolve it with a blit.
+bool offscreenMultisampling(int samples) {
+    if (!GLCaps::supports("GL_ARB_framebuffer_object")) return false;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    return maxSamples >= samples;
+}
+
+}  // namespace
+
 GWindow* GWindow::create(const Settings& settings) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
     }
     requireWindowSystem();
 
-    // Requested sample count first, then the fallbacks.
-    int tries[3] = {settings.fsaaSamples, 2, 0};
+    // A single-sampled window with an offscreen multisampled frame buffer
+    // first; then visuals with the requested sample count and the fallbacks.
+    const bool multisampled = settings.fsaaSamples > 1;
+    int tries[4] = {multisampled ? 1 : 0, settings.fsaaSamples, 2, 0};
     std::string lastError;
-    for (int i = 0; i < 3; ++i) {
-        int samples = tries[i];
-        if (i > 0 && (samples >= settings.fsaaSamples || samples == tries[i - 1])) continue;
+    for (int i = 0; i < 4; ++i) {
+        const bool offscreen = (i == 0);
+        if (offscreen && !multisampled) continue;
+        int samples = offscreen ? 0 : tries[i];
+        if (i > 1 && (samples >= settings.fsaaSamples || samples == tries[i - 1])) continue;
         setAttributes(settings, samples);
         Uint32 flags = SDL_WINDOW_OPENGL;
         flags |= settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
@@ -96,10 +115,16 @@ GWindow* GWindow::create(const Settings& settings) {
         SDL_GL_MakeCurrent(w, ctx);
         SDL_GL_SetSwapInterval(0);
         GLCaps::newContextCreated();
+        if (offscreen && !offscreenMultisampling(settings.fsaaSamples)) {
+            SDL_GL_DeleteContext(ctx);
+            SDL_DestroyWindow(w);
+            continue;
+        }
 
         GWindow* gw = new GWindow();
         gw->m_settings = settings;
-        gw->m_settings.fsaaSamples = samples > 1 ? samples : 1;
+        gw->m_settings.fsaaSamples = offscreen ? settings.fsaaSamples : (samples > 1 ? samples : 1);
+        gw->m_offscreenSamples = offscreen ? settings.fsaaSamples : 0;
         gw->m_window = w;
         gw->m_context = ctx;
         lastWindow = gw;

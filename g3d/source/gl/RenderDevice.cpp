@@ -12,6 +12,7 @@
 #include "G3D/GWindow.h"
 #include "G3D/System.h"
 #include "G3D/debugAssert.h"
+#include "MultisampleBuffer.h"
 
 namespace G3D {
 
@@ -113,7 +114,7 @@ RenderDevice::RenderDevice(GWindow* window) : m_window(window) {
     beginFrame();
 }
 
-RenderDevice::~RenderDevice() {}
+RenderDevice::~RenderDevice() = default;
 
 int RenderDevice::width() const { return m_window ? m_window->width() : 0; }
 int RenderDevice::height() const { return m_window ? m_window->height() : 0; }
@@ -141,7 +142,25 @@ void RenderDevice::beginFrame() {
     m_state = State();
     m_state.viewport = Rect2D::xywh(0, 0, static_cast<float>(width()), static_cast<float>(height()));
     m_frame = Stats();
+    const int samples = m_window ? m_window->offscreenSamples() : 0;
+    if (samples > 1) {
+        if (!m_multisample) m_multisample.reset(new MultisampleBuffer());
+        m_multisampling = m_multisample->bind(width(), height(), samples);
+    }
     applyAll();
+}
+
+void RenderDevice::endMultisampling(bool keepImage) { finishMultisampling(keepImage); }
+
+void RenderDevice::finishMultisampling(bool keepImage) const {
+    if (!m_multisampling) return;
+    m_multisampling = false;
+    if (keepImage) {
+        m_multisample->resolveColorToWindow(0, 0, width(), height());
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    applyDrawBuffer();
 }
 
 void RenderDevice::endFrame() {
@@ -156,6 +175,7 @@ void RenderDevice::endFrame() {
                              ? rate
                              : m_triangleRate + (rate - m_triangleRate) * TRIANGLE_RATE_SMOOTHING;
     }
+    finishMultisampling(true);
     if (m_window) m_window->swapGLBuffers();
 }
 
@@ -203,7 +223,13 @@ void RenderDevice::setDrawBuffer(DrawBuffer b) {
     applyDrawBuffer();
 }
 
-void RenderDevice::applyDrawBuffer() {
+void RenderDevice::applyDrawBuffer() const {
+    // The offscreen buffer has one colour buffer: every choice but none
+    // draws there.
+    if (m_multisampling) {
+        glDrawBuffer(m_state.drawBuffer == BUFFER_NONE ? GL_NONE : GL_COLOR_ATTACHMENT0);
+        return;
+    }
     static const GLenum table[] = {GL_NONE, GL_FRONT_LEFT, GL_FRONT_RIGHT, GL_BACK_LEFT,
                                    GL_BACK_RIGHT, GL_FRONT, GL_BACK};
     glDrawBuffer(table[std::max(0, std::min(int(m_state.drawBuffer), 6))]);
@@ -1006,6 +1032,7 @@ void RenderDevice::setShader(const ShaderRef& s) {
 
 Color4 RenderDevice::readPixel(int x, int y) const {
     float px[4] = {0, 0, 0, 0};
+    finishMultisampling(true);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height() - 1 - y, 1, 1, GL_RGBA, GL_FLOAT, px);
@@ -1016,10 +1043,19 @@ void RenderDevice::screenshotPic(GImage& dest, bool useBackBuffer) const {
     int w = width(), h = height();
     dest.resize(w, h, 3);
     if (w <= 0 || h <= 0) return;
+    finishMultisampling(true);
     glReadBuffer(useBackBuffer ? GL_BACK : GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, dest.byte());
     dest.flipVertical();
+}
+
+float RenderDevice::readDepth(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return 1.0f;
+    if (m_multisample && m_multisample->valid()) return m_multisample->readDepth(x, y);
+    float depth = 1.0f;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return depth;
 }
 
 }  // namespace G3D

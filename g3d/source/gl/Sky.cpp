@@ -243,9 +243,7 @@ void Sky::renderLensFlare(RenderDevice* rd, const LightingParameters& lighting) 
     float nx = clip.x / clip.w, ny = clip.y / clip.w;
     if (nx < -1 || nx > 1 || ny < -1 || ny > 1) return;
     Vector2 sun(vp.x0() + (nx + 1) * 0.5f * vp.width(), vp.y0() + (1 - ny) * 0.5f * vp.height());
-    float depth = 0;
-    glReadPixels(int(sun.x), rd->height() - 1 - int(sun.y), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    if (depth < 1.0f) return;
+    if (rd->readDepth(int(sun.x), rd->height() - 1 - int(sun.y)) < 1.0f) return;
 
     Vector2 centre = vp.center();
     rd->push2D();

@@ -341,12 +341,39 @@ void Texture::copyFromScreen(const Rect2D& rect) {
     SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &windowWidth, &windowHeight);
     int x = int(rect.x0());
     int y = windowHeight - int(rect.y1());
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glPushAttrib(GL_TEXTURE_BIT);
-    glBindTexture(GL_TEXTURE_2D, m_glID);
-    glReadBuffer(GL_BACK);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
-    if (m_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (readFramebuffer != 0) {
+        // A multisampled offscreen frame buffer cannot be copied from: its
+        // samples are resolved into the texture by a blit instead.
+        blitFromFramebuffer(x, y, w, h);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, m_glID);
+        glReadBuffer(GL_BACK);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    }
+    if (m_mipmaps) {
+        glBindTexture(GL_TEXTURE_2D, m_glID);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
     glPopAttrib();
+}
+
+void Texture::blitFromFramebuffer(int x, int y, int w, int h) {
+    static GLuint target = 0;
+    static unsigned int targetContext = 0;
+    if (target == 0 || targetContext != GLCaps::contextGeneration()) {
+        glGenFramebuffers(1, &target);
+        targetContext = GLCaps::contextGeneration();
+    }
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_glID, 0);
+    glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
 }
 
 }  // namespace G3D
