@@ -3,7 +3,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "G3D/CoordinateFrame.h"
 #include "G3D/GCamera.h"
@@ -246,6 +249,62 @@ TEST_F(LevelRendering, RampsAndStairsLevelDrawsFromItsStart) {
     const Color4 ground = rd()->readPixel(128, 250);
     EXPECT_FALSE(gltest::colorsNear(ground, Color4(SKY, 1), 0.05f)) << gltest::describe(ground);
     EXPECT_TRUE(gltest::pixelNear(rd(), 128, 2, SKY));
+}
+
+TEST_F(LevelRendering, OpaqueFacesComeNearestFirstAndTranslucentOnesInFileOrder) {
+    // Pillars along x: opaque ones at the ends, translucent ones between.
+    using levelgen::Vec3;
+    levelgen::LevelDescription d;
+    d.textures = {{"textures/floor", levelgen::CONTENTS_SOLID, 1.0},
+                  {"textures/opaque", levelgen::CONTENTS_SOLID, 1.0},
+                  {"textures/glass", levelgen::CONTENTS_SOLID, 1.0}};
+    d.addBox(Vec3(-8, -1, -2), Vec3(8, 0, 2), 0);
+    const float pillarX[] = {-6, -2, 2, 6};
+    const int pillarTexture[] = {1, 2, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        d.addBox(Vec3(pillarX[i] - 0.5, 0, -0.5), Vec3(pillarX[i] + 0.5, 2, 0.5), pillarTexture[i]);
+    }
+    d.treeDepth = 4;
+    d.entities = {{{"classname", "worldspawn"}}};
+    const std::vector<uint8_t> bytes = levelgen::buildLevel(d).serialize();
+    Map map;
+    ASSERT_TRUE(map.loadFromMemory(bytes.data(), bytes.size(), "nowhere/", "pillars"));
+    // A format without alpha makes a texture opaque.
+    const G3D::uint8 red[3] = {128, 0, 0};
+    map.textures[1] = G3D::Texture::fromMemory("opaque", red, G3D::TextureFormat::RGB8, 1, 1,
+                                               G3D::TextureFormat::RGB8, G3D::Texture::TILE,
+                                               G3D::Texture::NO_INTERPOLATION, G3D::Texture::DIM_2D);
+    map.textures[2] = solidTexture(Color4(0, 0, 0.5f, 0.5f));
+
+    // The pillar a face belongs to (by the mean x of its corners), or -1.
+    auto pillarOf = [&](const BSPMAP::FaceSet* set) {
+        const BSPMAP::Mesh* mesh = static_cast<const BSPMAP::Mesh*>(set);
+        if (mesh->numVertices == 0 || set->textureID == 0) return -1;
+        float x = 0;
+        for (int v = 0; v < mesh->numVertices; ++v) x += map.vertices[mesh->firstVertex + v].position.x;
+        x /= mesh->numVertices;
+        for (int i = 0; i < 4; ++i) {
+            if (std::fabs(x - pillarX[i]) <= 0.5f) return i;
+        }
+        return -1;
+    };
+    // Pillars in the order their first opaque face is drawn.
+    auto opaqueOrder = [&] {
+        std::vector<int> order;
+        for (int i = 0; i < map.opaqueFaces.size(); ++i) {
+            const int p = pillarOf(map.opaqueFaces[i]);
+            if (p >= 0 && std::find(order.begin(), order.end(), p) == order.end()) order.push_back(p);
+        }
+        return order;
+    };
+    draw(map, cameraAt(Vector3(-12, 1, 0.3f), Vector3(0, 1, 0)));
+    EXPECT_EQ(std::vector<int>({0, 3}), opaqueOrder()) << "seen from -x";
+    const G3D::Array<BSPMAP::FaceSet*> translucentFromLeft = map.translucentFaces;
+    EXPECT_GT(translucentFromLeft.size(), 0);
+
+    draw(map, cameraAt(Vector3(12, 1, 0.3f), Vector3(0, 1, 0)));
+    EXPECT_EQ(std::vector<int>({3, 0}), opaqueOrder()) << "seen from +x";
+    EXPECT_TRUE(translucentFromLeft == map.translucentFaces) << "the translucent faces keep one order";
 }
 
 TEST_F(LevelRendering, BrushModelFacesAreGatheredEveryFrameAndUndrawableFacesNever) {

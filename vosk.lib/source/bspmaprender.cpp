@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 #include "G3D/CoordinateFrame.h"
 #include "G3D/GCamera.h"
 #include "G3D/Plane.h"
@@ -63,16 +65,68 @@ void Patch::render(Map*) {
     }
 }
 
+bool Map::isTranslucent(const FaceSet& set) const {
+    const TextureRef& base = textures[set.textureID];
+    return base.notNull() && !base->opaque();
+}
+
 void Map::addToGather(int faceIndex) {
     FaceSet* set = faceArray[faceIndex];
     if (set == nullptr) return;
     const TextureRef& base = textures[set->textureID];
     if (set->lightmapID < 0 && base.isNull()) return;
-    // Faces are drawn in gathering order: no sort key is computed.
-    if (base.isNull() || base->opaque()) {
-        opaqueFaces.append(set);
-    } else {
+    // No sort key is computed: the gathering order is the drawing order.
+    if (isTranslucent(*set)) {
         translucentFaces.append(set);
+    } else {
+        opaqueFaces.append(set);
+    }
+}
+
+void Map::gatherVisibleLeaves(const Vector3& eye, int cameraCluster, const Array<G3D::Plane>& clip) {
+    visibleLeaves.clear();
+    if (reachedLeaves.size * 32 < leaves.size()) reachedLeaves.resize(leaves.size());
+    reachedLeaves.clear();
+    auto visit = [&](int l) {
+        reachedLeaves.set(l);
+        const Leaf& leaf = leaves[l];
+        // Leaves outside every cluster hold nothing to draw.
+        if (leaf.cluster < 0 || !isClusterVisible(cameraCluster, leaf.cluster) || leaf.box.culledBy(clip)) return;
+        visibleLeaves.push_back(l);
+    };
+    // Children follow their parents (the loader checks), so the walk ends;
+    // a leaf reached twice is taken once.
+    nodeStack.clear();
+    if (nodes.size() > 0) nodeStack.push_back(0);
+    while (!nodeStack.empty()) {
+        const int index = nodeStack.back();
+        nodeStack.pop_back();
+        if (index < 0) {
+            const int l = -(index + 1);
+            if (l < leaves.size() && !reachedLeaves.test(l)) visit(l);
+            continue;
+        }
+        const Node& node = nodes[index];
+        const Plane& plane = planes[node.plane];
+        const bool eyeInFront = plane.normal.dot(eye) - plane.distance >= 0;
+        // The far side goes on the stack first, so the near side is walked first.
+        nodeStack.push_back(eyeInFront ? node.back : node.front);
+        nodeStack.push_back(eyeInFront ? node.front : node.back);
+    }
+    for (int l = 0; l < leaves.size(); ++l) {
+        if (!reachedLeaves.test(l)) visit(l);
+    }
+}
+
+void Map::gatherLeafFaces(int l, bool translucent) {
+    const Leaf& leaf = leaves[l];
+    for (int k = leaf.firstLeafFace + leaf.numLeafFaces - 1; k >= leaf.firstLeafFace; --k) {
+        const int face = leafFaces[k];
+        if (drawnFaces.test(face)) continue;
+        const FaceSet* set = faceArray[face];
+        if (set != nullptr && isTranslucent(*set) != translucent) continue;
+        drawnFaces.set(face);
+        addToGather(face);
     }
 }
 
@@ -95,19 +149,11 @@ void Map::gather(RenderDevice* renderDevice, const GCamera& camera) {
         return;
     }
 
-    for (int l = 0; l < leaves.size(); ++l) {
-        const Leaf& leaf = leaves[l];
-        // Leaves outside every cluster hold nothing to draw.
-        if (leaf.cluster < 0) continue;
-        if (!isClusterVisible(cameraCluster, leaf.cluster)) continue;
-        if (leaf.box.culledBy(clip)) continue;
-        for (int k = leaf.firstLeafFace + leaf.numLeafFaces - 1; k >= leaf.firstLeafFace; --k) {
-            const int face = leafFaces[k];
-            if (drawnFaces.test(face)) continue;
-            drawnFaces.set(face);
-            addToGather(face);
-        }
-    }
+    gatherVisibleLeaves(frame.translation, cameraCluster, clip);
+    // Opaque faces nearest first; translucent ones in the leaves' file order.
+    for (int l : visibleLeaves) gatherLeafFaces(l, false);
+    std::sort(visibleLeaves.begin(), visibleLeaves.end());
+    for (int l : visibleLeaves) gatherLeafFaces(l, true);
     for (int m = 0; m < models.size(); ++m) {
         const Model& model = models[m];
         for (int f = model.firstFace; f < model.firstFace + model.numFaces; ++f) {

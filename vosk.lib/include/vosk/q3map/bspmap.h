@@ -344,6 +344,11 @@ public:
     // The brightened light-map texels, LIGHTMAP_BYTES per light map.
     std::vector<G3D::uint8> lightmapData;
     BitSet drawnFaces;
+    // Scratch of gather(): leaves in drawing order, the tree walk's stack,
+    // the leaves it reached.
+    std::vector<int> visibleLeaves;
+    std::vector<int> nodeStack;
+    BitSet reachedLeaves;
     // Stays empty (faces without a base texture keep unit 0 as it was,
     // except that a light-mapped one is drawn on white, see whiteTexture).
     TextureRef defaultTexture;
@@ -354,6 +359,9 @@ public:
     TextureRef whiteTexture;
     // The face sets the last render() gathered, in drawing order: opaque
     // ones, then translucent ones (kept between frames to reuse their room).
+    // Choice: opaque faces come nearest leaf first, so that the depth test
+    // turns away most hidden pixels before they are textured; translucent
+    // faces keep the leaves' file order, which their blending depends on.
     Array<FaceSet*> opaqueFaces;
     Array<FaceSet*> translucentFaces;
     Array<MapEntity> entityArray;
@@ -365,6 +373,14 @@ private:
     void clearAll();
     // Fills opaqueFaces and translucentFaces for camera.
     void gather(G3D::RenderDevice* renderDevice, const G3D::GCamera& camera);
+    // Fills visibleLeaves with the leaves the camera can see, nearest first:
+    // the tree walked with the eye's side of every plane first (leaves the
+    // tree does not reach follow in file order).
+    void gatherVisibleLeaves(const Vector3& eye, int cameraCluster, const Array<G3D::Plane>& clip);
+    // Gathers the not yet drawn faces of the leaf whose translucency is
+    // translucent.
+    void gatherLeafFaces(int leaf, bool translucent);
+    bool isTranslucent(const FaceSet& set) const;
     void addToGather(int faceIndex);
     void renderFaceArray(const Array<FaceSet*>& faces);
     void checkNode(TraceResult& result, int node, float startFraction, float endFraction, const Vector3& p1,
