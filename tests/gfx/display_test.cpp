@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -395,6 +397,48 @@ TEST_F(Drawing, AScreenCopyDrawsBackUpright) {
     rd()->pop2D();
     EXPECT_TRUE(gltest::pixelNear(rd(), 130, 110, Color3(1, 0, 0)));
     EXPECT_TRUE(gltest::pixelNear(rd(), 130, 155, Color3(0, 0, 1)));
+}
+
+TEST_F(Drawing, MipMapsAreTheOnesTheDriverMakes) {
+    struct Case {
+        int width, height, channels;
+    };
+    // Power-of-two sizes get their levels from the layer; the others from
+    // the driver; either way they equal the driver's own.
+    const Case cases[] = {{64, 64, 3}, {32, 8, 4}, {4, 64, 3}, {16, 16, 1}, {12, 10, 3}};
+    unsigned seed = 7;
+    for (const Case& c : cases) {
+        GImage im(c.width, c.height, c.channels);
+        for (int i = 0; i < c.width * c.height * c.channels; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            im.byte()[i] = uint8(seed >> 16);
+        }
+        const TextureRef t = Texture::fromGImage("mips", im, TextureFormat::AUTO, Texture::DIM_2D,
+                                                 Texture::Settings(Texture::TILE, Texture::TRILINEAR_MIPMAP));
+        const GLenum format = c.channels == 1 ? GL_LUMINANCE : (c.channels == 3 ? GL_RGB : GL_RGBA);
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(t->format()->openGLFormat), c.width, c.height, 0, format,
+                     GL_UNSIGNED_BYTE, im.byte());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        int levels = 0;
+        for (int w = c.width, h = c.height, level = 0;; ++level, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+            std::vector<uint8> mine(size_t(w) * h * 4), theirs(size_t(w) * h * 4);
+            glBindTexture(GL_TEXTURE_2D, t->openGLID());
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, mine.data());
+            glBindTexture(GL_TEXTURE_2D, reference);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+            EXPECT_TRUE(mine == theirs) << c.width << " x " << c.height << " x " << c.channels << ", level " << level;
+            ++levels;
+            if (w == 1 && h == 1) break;
+        }
+        EXPECT_EQ(levels, 1 + int(std::log2(std::max(c.width, c.height))));
+        glDeleteTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
 }
 
 TEST_F(Drawing, CubeMapTextureBindsAsACube) {

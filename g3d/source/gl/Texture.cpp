@@ -27,6 +27,32 @@ bool usesMipmaps(Texture::InterpolateMode m) {
     return m == Texture::TRILINEAR_MIPMAP || m == Texture::BILINEAR_MIPMAP;
 }
 
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The next mip-map level of a w x h image of 8-bit channels (both sizes
+// powers of two, not both 1): each texel the mean of its 2 x 2 block (of its
+// pair when one size is already 1), averaging the texels along x and then
+// the two rows, each rounded half up: the rounding of the software
+// rasteriser's own mip-map generation, so the levels are the ones it makes.
+void halveImage(const uint8* src, int w, int h, int channels, std::vector<uint8>& dst) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    const int dx = w > 1 ? channels : 0;
+    const size_t dy = h > 1 ? size_t(w) * channels : 0;
+    dst.resize(size_t(nw) * nh * channels);
+    uint8* out = dst.data();
+    for (int y = 0; y < nh; ++y) {
+        const uint8* row = src + size_t(h > 1 ? 2 * y : y) * w * channels;
+        for (int x = 0; x < nw; ++x) {
+            const uint8* p = row + size_t(w > 1 ? 2 * x : x) * channels;
+            for (int c = 0; c < channels; ++c) {
+                const int top = (p[c] + p[c + dx] + 1) >> 1;
+                const int bottom = (p[c + dy] + p[c + dy + dx] + 1) >> 1;
+                *out++ = uint8((top + bottom + 1) >> 1);
+            }
+        }
+    }
+}
+
 // Expands or converts n texels of srcChannels bytes into dstChannels bytes
 // (1 = luminance, 3 = RGB, 4 = RGBA), brightening the colour channels.
 std::vector<uint8> convert(const uint8* src, size_t n, int srcChannels, int dstChannels, float brighten) {
@@ -188,13 +214,30 @@ void Texture::upload(const uint8* const faces[], int numFaces, int srcChannels) 
     if (m_format->isDepth) {
         clientFormat = GL_DEPTH_COMPONENT;
     }
+    // Choice: the mip-maps of colour images with power-of-two sizes are made
+    // here, level by level, rather than by the driver: a software
+    // rasteriser makes each level with a draw and waits for it, which is
+    // most of a level's load time.
+    const bool levelsHere = m_mipmaps && faces != nullptr && !m_format->isDepth && isPowerOfTwo(m_width) &&
+                            isPowerOfTwo(m_height);
+    std::vector<uint8> level, next;
     for (int f = 0; f < numFaces; ++f) {
         GLenum faceTarget = (m_dimension == DIM_CUBE_MAP) ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f) : target;
         glTexImage2D(faceTarget, 0, GLint(m_format->openGLFormat), m_width, m_height, 0, clientFormat,
                      clientType, faces ? faces[f] : nullptr);
+        if (!levelsHere) continue;
+        const uint8* src = faces[f];
+        for (int w = m_width, h = m_height, l = 1; w > 1 || h > 1; ++l) {
+            halveImage(src, w, h, srcChannels, next);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            level.swap(next);
+            src = level.data();
+            glTexImage2D(faceTarget, l, GLint(m_format->openGLFormat), w, h, 0, clientFormat, clientType, src);
+        }
     }
     applySettings();
-    if (m_mipmaps) glGenerateMipmap(target);
+    if (m_mipmaps && !levelsHere) glGenerateMipmap(target);
     glPopClientAttrib();
     glPopAttrib();
 }
