@@ -12,10 +12,12 @@ velmarin_build "$VELMARIN_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMARIN_S
 CC=clang CXX=clang++ VELMARIN_TARGET=fuzzers velmarin_build "$VELMARIN_ROOT/build/fuzz" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMARIN_FUZZ=ON -DVELMARIN_FUZZ_SECONDS="${VELMARIN_FUZZ_SECONDS:-20}"
 
+# The display server must not reset when its last client leaves: a test that
+# opens its window during a reset cannot reach the display.
 run_ctest() {
   local name="$1" dir="$2"; shift 2
   echo "== Tests: $name"
-  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
+  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX -noreset" \
     ctest --test-dir "$dir" -j "$VELMARIN_JOBS" --output-on-failure "$@"
 }
 

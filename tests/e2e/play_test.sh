@@ -43,7 +43,7 @@ note() { echo "ok: $*"; }
 
 start_display() {
     rm -f "$T/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp 3>"$T/display" 2>"$T/xvfb.txt" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp -noreset 3>"$T/display" 2>"$T/xvfb.txt" &
     XVFB_PID=$!
     for _ in $(seq 1 100); do
         [ -s "$T/display" ] && break
