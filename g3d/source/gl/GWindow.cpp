@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #include "G3D/GLCaps.h"
 #include "G3D/fileutils.h"
@@ -65,10 +66,6 @@ void requireWindowSystem() {
     throw std::runtime_error(std::string("Cannot open the display \"") + display + "\"");
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the current context can draw into a multisampled framebuffer
 // object of this many samples and resolve it with a blit.
 bool offscreenMultisampling(int samples) {
@@ -86,16 +83,23 @@ GWindow* GWindow::create(const Settings& settings) {
     }
     requireWindowSystem();
 
-    // A single-sampled window with an offscreen multisampled frame buffer
-    // first; then visuals with the requested sample count and the fallbacks.
-    const bool multisampled = settings.fsaaSamples > 1;
-    int tries[4] = {multisampled ? 1 : 0, settings.fsaaSamples, 2, 0};
+    // Where the samples are had, best first: offscreen behind a single-sampled
+    // window; then visuals with the requested count, with 2, with none.
+    struct Try {
+        int visualSamples;
+        bool offscreen;
+    };
+    std::vector<Try> tries;
+    if (settings.fsaaSamples > 1) tries.push_back({0, true});
+    for (int s : {settings.fsaaSamples, 2, 0}) {
+        const bool firstVisual = tries.empty() || tries.back().offscreen;
+        if (!firstVisual && (s >= settings.fsaaSamples || s == tries.back().visualSamples)) continue;
+        tries.push_back({s, false});
+    }
     std::string lastError;
-    for (int i = 0; i < 4; ++i) {
-        const bool offscreen = (i == 0);
-        if (offscreen && !multisampled) continue;
-        int samples = offscreen ? 0 : tries[i];
-        if (i > 1 && (samples >= settings.fsaaSamples || samples == tries[i - 1])) continue;
+    for (const Try& t : tries) {
+        const bool offscreen = t.offscreen;
+        const int samples = t.visualSamples;
         setAttributes(settings, samples);
         Uint32 flags = SDL_WINDOW_OPENGL;
         flags |= settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
