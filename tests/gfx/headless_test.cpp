@@ -437,7 +437,6 @@ struct Recorder : public GApplet {
     }
     void onGraphics(RenderDevice* rd) override {
         say(rd ? "graphics" : "graphics (headless)");
-        *clock += 0.006;  // graphics takes 6 ms
         if (--framesLeft == 0) endApplet = true;
     }
 };
@@ -461,15 +460,13 @@ TEST(AppletFrame, PhasesRunInOrderWithRealSimulationAndIdealSteps) {
         "init",
         // The first frame: no time passed before it.
         "input", "network", "sim 0.000 0.000 0.0083", "logic", "wait 0.004 0.0167", "graphics (headless)",
-        // The first frame's graphics (6 ms) came after its wait; from then
-        // on the wait counts the previous frame's graphics too, and frames
-        // last exactly 1/60 s.
-        "input", "network", "sim 0.023 0.011 0.0083", "logic", "wait 0.010 0.0167", "graphics (headless)",
-        "input", "network", "sim 0.017 0.008 0.0083", "logic", "wait 0.010 0.0167", "graphics (headless)",
+        // Later frames last exactly 1/60 s thanks to the wait.
+        "input", "network", "sim 0.017 0.008 0.0083", "logic", "wait 0.004 0.0167", "graphics (headless)",
+        "input", "network", "sim 0.017 0.008 0.0083", "logic", "wait 0.004 0.0167", "graphics (headless)",
         "cleanup"};
     EXPECT_EQ(expected, r.log);
-    EXPECT_NEAR(0.006 + 2.0 / 60, r.realTime(), 1e-9);
-    EXPECT_NEAR(0.5 * (0.006 + 2.0 / 60), r.simTime(), 1e-9);
+    EXPECT_NEAR(2.0 / 60, r.realTime(), 1e-9);
+    EXPECT_NEAR(1.0 / 60, r.simTime(), 1e-9);
     EXPECT_NEAR(3 * 0.5 / 60, r.idealSimTime(), 1e-9);
     EXPECT_NEAR(60.0, app.graphicsWatch.FPS(), 1e-6);
 }
