@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,7 @@ TEST_F(ReaderTest, ASFSlidingChannelOnlyWhenAllowed) {
         asf(sliding, false);
         ADD_FAILURE() << "accepted";
     } catch (const SkeletonFileError& e) {
-        EXPECT_EQ(e.reason(), "bone 'lowerback': unknown key 'l'");
+        EXPECT_EQ(e.reason(), "bone 'lowerback': Unknown symbol: 'l' (not a bone key)");
         EXPECT_EQ(e.line(), 48);
     }
 }
@@ -224,11 +225,11 @@ TEST_F(ReaderTest, MalformedASFIsRefusedWithFileAndLine) {
         {"block out of order", replaced(base, ":units", ":unites"), "expected the block \":units\", found \":unites\"",
          0},
         {"unknown bone key", replaced(base, "     name lowerback", "     colour name lowerback"),
-         "unknown key 'colour'", 44},
+         "Unknown symbol: 'colour'", 44},
         {"infinite length", replaced(base, "length 3\n", "length 1e999\n"),
          "bone 'lowerback': its length must be a finite number", 46},
         {"translation channel", replaced(base, "dof rx\n", "dof tx\n"),
-         "bone 'lowerback': the channel \"tx\" is a translation", 48},
+         "bone 'lowerback': Humanoid only support rotations joints", 48},
         {"control byte as a name", replaced(base, "lhipjoint lfemur", "lhipjoint \x1b"), "unknown bone '\\x1B'", 54},
         {"number as a parent", replaced(base, "lhipjoint lfemur", "lhipjoint lfemur\n    7 lfemur"),
          "a number '7' where a bone name was expected", 55},
@@ -343,7 +344,7 @@ TEST_F(ReaderTest, MalformedBVHIsRefused) {
         {"truncated channel list", cutBefore(base, "Xrotation Yrotation\n    End"), "inside a CHANNELS list"},
         {"no joint name", "HIERARCHY ROOT", "joint name"},
         {"unknown channel", replaced(base, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation"),
-         "unknown channel 'Wrotation'"},
+         "Unknown symbol: 'Wrotation'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +370,47 @@ TEST_F(ReaderTest, DeepBVHNestingIsRefused) {
     for (int i = 0; i < depth; ++i) text += "}";
     text += "}";
     EXPECT_THROW(bvh(text), SkeletonFileError);
+}
+
+// --- Refusals common to every reader --------------------------------------------
+
+// What a reader refuses text with: the whole message, file and line included.
+std::string refusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const SkeletonFileError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("another error: ") + e.what();
+    }
+    return "accepted";
+}
+
+TEST_F(ReaderTest, RefusalsKeepTheReadersOwnWordsBesideFileAndLine) {
+    const std::string asfText = fixtureText("small.asf");
+    const std::string bvhText = fixtureText("small.bvh");
+    const std::string translation = replaced(asfText, "dof rx\n", "dof tx\n");
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown bone key", [&] { asf(replaced(asfText, "     direction 0 1 0", "     colour 0 1 0")); },
+         "test.asf:45: bone 'lowerback': Unknown symbol: 'colour' (not a bone key)"},
+        {"translation in the humanoid's dof", [&] { asf(translation); },
+         "test.asf:48: bone 'lowerback': Humanoid only support rotations joints; the channel \"tx\" is a "
+         "translation"},
+        {"translation in the game's dof", [&] { asf(translation, true); },
+         "test.asf:48: bone 'lowerback': ASF only has rotation (r) and sliding (l) joints; the channel \"tx\" is a "
+         "translation"},
+        {"unknown BVH channel", [&] { bvh(replaced(bvhText, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation")); },
+         "test.bvh:18: Unknown symbol: 'Wrotation' (not a channel)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(refusal(c.read), c.message) << c.what;
+    }
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 // --- Motions --------------------------------------------------------------------

@@ -223,9 +223,10 @@ private:
                 continue;
             }
             if (s[0] != 'r') {
-                fail(t.line(), "bone '" + messageText(bone->name) + "': the channel \"" + messageText(s) +
-                                   "\" is a translation; bones have only rotation (r)" +
-                                   (m_allowSlide ? " and sliding (l) channels" : " channels"));
+                const char* onlyRotations = m_allowSlide ? "ASF only has rotation (r) and sliding (l) joints"
+                                                         : "Humanoid only support rotations joints";
+                fail(t.line(), "bone '" + messageText(bone->name) + "': " + onlyRotations + "; the channel \"" +
+                                   messageText(s) + "\" is a translation");
             }
             const int axis = s[1] - 'x';
             bone->limit.free[axis] = 1;
@@ -291,7 +292,8 @@ private:
             } else if (key == "limits") {
                 readLimits(bone, angleFactor);
             } else {
-                fail(keyLine, "bone '" + messageText(bone->name) + "': unknown key '" + messageText(key) + "'");
+                fail(keyLine, "bone '" + messageText(bone->name) + "': Unknown symbol: '" + messageText(key) +
+                                  "' (not a bone key)");
             }
             keyLine = nextLine();
             key = ti.readSymbol();
@@ -484,7 +486,7 @@ private:
             } else if (s == "Zrotation") {
                 order.append(CHANNEL_ROTATE_Z);
             } else {
-                fail(t.line(), "unknown channel '" + messageText(s) + "'");
+                fail(t.line(), "Unknown symbol: '" + messageText(s) + "' (not a channel)");
             }
         }
     }
