@@ -9,8 +9,9 @@
 // Failures: a fixed word that is missing or a token of the wrong kind raises
 // G3D::TextInput::WrongSymbol or WrongTokenType; a file that cannot be read
 // as a skeleton or motion (end of the text where more was expected, an unknown
-// bone name or id, a cyclic hierarchy, more limits than free axes) raises
-// SkeletonFileError, which names the file and the line.
+// bone name or id, a cyclic hierarchy, more limits than free axes, a number
+// too large for a float, a skeleton reaching beyond SkeletonFiles::maxReach)
+// raises SkeletonFileError, which names the file and the line.
 #pragma once
 
 #include <stdexcept>
