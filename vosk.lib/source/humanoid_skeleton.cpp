@@ -22,6 +22,9 @@ SkeletonFileError::SkeletonFileError(const std::string& fileName, int line, cons
       m_line(line),
       m_reason(reason) {}
 
+SkeletonFileError::SkeletonFileError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error(reason + " (" + fileName + ")"), m_fileName(fileName), m_line(0), m_reason(reason) {}
+
 int SkeletonDescription::findBone(const std::string& boneName) const {
     // A later bone of the same name replaces the earlier one in the name table.
     for (int i = bones.size() - 1; i >= 0; --i) {

@@ -61,11 +61,14 @@ enum SkeletonChannel {
 
 // Tuning constants of the skeleton files.
 
-// A skeleton or motion file that cannot be read. what() is
-// "<file>:<line>: <reason>".
+// A skeleton or motion file that cannot be used. One the readers refuse
+// names the file and line: what() is "<file>:<line>: <reason>". A skeleton
+// that reads but that a body or a controller cannot be built from names the
+// file only (line() 0): what() is "<reason> (<file>)".
 class SkeletonFileError : public std::runtime_error {
 public:
     SkeletonFileError(const std::string& fileName, int line, const std::string& reason);
+    SkeletonFileError(const std::string& fileName, const std::string& reason);
     const std::string& fileName() const { return m_fileName; }
     int line() const { return m_line; }
     const std::string& reason() const { return m_reason; }
