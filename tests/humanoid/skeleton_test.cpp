@@ -386,16 +386,24 @@ std::string refusal(const std::function<void()>& read) {
     return "accepted";
 }
 
+// A reading and the whole message it is refused with ("accepted" for none).
+struct RefusalCase {
+    const char* what;
+    std::function<void()> read;
+    std::string message;
+};
+
+void expectRefusals(const std::vector<RefusalCase>& cases) {
+    for (const RefusalCase& c : cases) {
+        EXPECT_EQ(refusal(c.read), c.message) << c.what;
+    }
+}
+
 TEST_F(ReaderTest, RefusalsKeepTheReadersOwnWordsBesideFileAndLine) {
     const std::string asfText = fixtureText("small.asf");
     const std::string bvhText = fixtureText("small.bvh");
     const std::string translation = replaced(asfText, "dof rx\n", "dof tx\n");
-    struct Case {
-        const char* what;
-        std::function<void()> read;
-        const char* message;
-    };
-    const Case cases[] = {
+    expectRefusals({
         {"unknown bone key", [&] { asf(replaced(asfText, "     direction 0 1 0", "     colour 0 1 0")); },
          "test.asf:45: bone 'lowerback': Unknown symbol: 'colour' (not a bone key)"},
         {"translation in the humanoid's dof", [&] { asf(translation); },
@@ -406,10 +414,7 @@ TEST_F(ReaderTest, RefusalsKeepTheReadersOwnWordsBesideFileAndLine) {
          "translation"},
         {"unknown BVH channel", [&] { bvh(replaced(bvhText, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation")); },
          "test.bvh:18: Unknown symbol: 'Wrotation' (not a channel)"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(refusal(c.read), c.message) << c.what;
-    }
+    });
     EXPECT_TRUE(asserts.failures.empty());
 }
 
@@ -419,12 +424,7 @@ TEST_F(ReaderTest, NumbersTooLargeForAFloatAreRefusedLikeNanAndInf) {
     const std::string amcText = fixtureText("small.amc");
     const MotionChannels asfChannels = MotionChannels::fromSkeleton(asf(asfText));
     const MotionChannels bvhChannels = MotionChannels::fromSkeleton(bvh(bvhText));
-    struct Case {
-        const char* what;
-        std::function<void()> read;
-        const char* message;
-    };
-    const Case cases[] = {
+    expectRefusals({
         {"ASF root position", [&] { asf(replaced(asfText, "position 1 2 3", "position 1 2e39 3")); },
          "test.asf:13: the number '2e39' is too large"},
         {"ASF direction", [&] { asf(replaced(asfText, "direction 0 1 0", "direction 0 1e39 0")); },
@@ -445,10 +445,7 @@ TEST_F(ReaderTest, NumbersTooLargeForAFloatAreRefusedLikeNanAndInf) {
          [&] { readAMCMotion(SkeletonSource::string("test.amc", replaced(amcText, "lfemur 90 0", "lfemur 9e99 0")),
                              asfChannels); },
          "test.amc:6: the number '9e99' is too large"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(refusal(c.read), c.message) << c.what;
-    }
+    });
     // The largest float is still a number.
     EXPECT_EQ(refusal([&] { bvh(replaced(bvhText, "OFFSET 0 0.5 0", "OFFSET 0 3.4e38 0")); }), "accepted");
     EXPECT_TRUE(asserts.failures.empty());
@@ -466,12 +463,7 @@ TEST_F(ReaderTest, SkeletonsReachingFartherThanThePhysicsHoldsAreRefused) {
     const auto lowerback = [&](const std::string& length) {
         return [=] { asf(replaced(asfText, "length 3\n", "length " + length + "\n")); };
     };
-    struct Case {
-        const char* what;
-        std::function<void()> read;
-        const char* message;
-    };
-    const Case cases[] = {
+    expectRefusals({
         {"a joint at 1e20", spine("0 1e20 0", "0 0.2 0"),
          "test.bvh:8: joint 'Spine' lies more than 134217728 units from the root along the bones"},
         {"a joint at 1e30", spine("1e30 0 0", "0 0.2 0"),
@@ -484,10 +476,7 @@ TEST_F(ReaderTest, SkeletonsReachingFartherThanThePhysicsHoldsAreRefused) {
         {"an ASF bone too long", lowerback("3e9"),
          "test.asf:53: the end of bone 'lowerback' lies more than 134217728 units from the root along the bones"},
         {"an ASF bone within reach", lowerback("1.5e9"), "accepted"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(refusal(c.read), c.message) << c.what;
-    }
+    });
     EXPECT_TRUE(asserts.failures.empty());
 }
 
