@@ -222,7 +222,7 @@ public:
     // Debug drawing: joints, then parts (needs a GL context).
     void debugRender(G3D::RenderDevice* rd);
     void renderLabels(G3D::RenderDevice* rd);
-    // Wakes every body (simulated only).
+    // Wakes every body (simulated only), each with a fresh idle countdown.
     void enable();
     // At removal: geoms and bodies of every part, then the joints.
     void destroyGeometry();
@@ -344,6 +344,7 @@ public:
     void setLinearVelocity(const G3D::Vector3& v);
     void setAngularVelocity(const G3D::Vector3& w);
     // Only with a body and a non-zero vector (world space, centre of mass).
+    // A push wakes every body of the entity.
     void addForce(const G3D::Vector3& f);
     void addTorque(const G3D::Vector3& t);
     // Body space; also for a zero vector; only with a body.
@@ -379,6 +380,9 @@ private:
     Part& operator=(const Part&) = delete;
 
     void computeMass();
+    // Before a push: false without a body; otherwise wakes the whole entity
+    // with fresh idle countdowns.
+    bool wakeForPush();
     // Depth first: every part below takes its own parent's velocities.
     void copyVelocityToChildren();
 
