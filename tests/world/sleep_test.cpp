@@ -1,5 +1,6 @@
-// Resting bodies fall asleep (ODE's auto-disable), and a push on one part of
-// an entity wakes all of it.
+// Resting bodies fall asleep (ODE's auto-disable), and whatever drives an
+// entity wakes all of it: a push on one part, a hinge velocity, a servo goal;
+// a slider servo of a sleeping entity keeps no force for later.
 // Pushes are gentle (a body gains less per step than the sleep threshold),
 // the case in which a body that ODE re-enables only through its joints, with
 // its idle countdown already run out, is put back to sleep at every step.
@@ -101,6 +102,73 @@ TEST_F(Sleep, AGentlePushOnOnePartMovesAJointedPairAsOneAsleepOrAwake) {
                 EXPECT_NEAR(expected, speed, 0.02f * expected) << part;
             }
         }
+    }
+}
+
+TEST_F(Sleep, AHingeVelocityTurnsASleepingPair) {
+    for (bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "awake");
+        World::destroyInstance();
+        world = World::instance();
+        EntityRef e = makePair([](Entity& p) { addHinge(p, 1000); });
+        if (asleep) {
+                ASSERT_TRUE(restUntilAsleep(*e));
+            }
+        e->setHingeVelocity("joint", 1);
+        step(60);
+        EXPECT_NEAR(1, dJointGetHingeAngleRate(e->joint("joint")->ID), 0.05);
+    }
+}
+
+TEST_F(Sleep, ANewServoGoalMovesASleepingPair) {
+    const struct Case {
+        const char* what;
+        std::function<void(Entity&)> build;
+        std::function<void(Entity&)> setGoal;
+        float goal;
+    } cases[] = {
+        {"hinge servo",
+         [](Entity& e) {
+             addHinge(e, 1000);
+             e.addServo("joint", 50, -10);
+         },
+         [](Entity& e) { e.servo("joint")->setGoal(Vector3(0.5f, 0, 0)); }, 0.5f},
+        {"slider servo",
+         [](Entity& e) {
+             addSlider(e);
+             e.addSliderServo("joint", 500, 2000);
+         },
+         [](Entity& e) { e.sliderServo("joint")->setGoal(-0.3f); }, -0.3f},
+    };
+    for (const Case& c : cases) {
+        for (bool asleep : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (asleep ? ", asleep" : ", awake"));
+            World::destroyInstance();
+            world = World::instance();
+            EntityRef e = makePair(c.build);
+            if (asleep) {
+                ASSERT_TRUE(restUntilAsleep(*e));
+            }
+            c.setGoal(*e);
+            step(240);
+            EXPECT_NEAR(c.goal, e->joint("joint")->angle(0), 0.05f);
+        }
+    }
+}
+
+TEST_F(Sleep, ASleepingSliderServoDoesNotStoreUpItsPushes) {
+    EntityRef e = makePair([](Entity& p) {
+        addSlider(p);
+        p.addSliderServo("joint", 500, 2000);
+    });
+    e->sliderServo("joint")->setGoal(0.0f);
+    ASSERT_TRUE(restUntilAsleep(*e));
+    // A minute asleep, the servo still asked for its push at every step.
+    step(60 * 120);
+    e->enable();
+    step(1);
+    for (const char* part : {"a", "b"}) {
+        EXPECT_LT(e->part(part)->linearVelocity().length(), WorldSettings::autoDisableLinearThreshold) << part;
     }
 }
 

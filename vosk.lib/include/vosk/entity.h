@@ -142,8 +142,8 @@ public:
     void addSliderJoint(const std::string& jointName, const std::string& part1Name,
                         const std::string& part2Name, const G3D::Vector3& axis, float maxTorque,
                         float loLimit, float hiLimit, float displaySize);
-    // The hinge motor's target velocity (radians per second), with no floor.
-    // Does nothing while the entity is outside the World.
+    // The hinge motor's target velocity (radians per second), with no floor;
+    // wakes the entity. Does nothing while the entity is outside the World.
     void setHingeVelocity(const std::string& jointName, float velocity);
 
     // A servo on the named joint, registered under the joint's name. Allowed
@@ -408,9 +408,14 @@ public:
     // Its rate per second (a ball joint reports 0); 0 outside the World.
     float angleRate(int axisNum) const;
     // Rotational joints: the motor's target velocity (radians per second);
-    // slider: a force for the coming step. Never below 0.1 in magnitude.
-    // Does nothing outside the World.
+    // slider: a force for the coming step, none while both bodies sleep.
+    // Never below 0.1 in magnitude. Does nothing outside the World.
     void actuate(int axisNum, float value);
+    // Neither side has an awake body.
+    bool asleep() const;
+    // Wakes every body of the entity the joint belongs to: ODE wakes no body
+    // for a motor command or a slider force.
+    void wakeEntity();
     // Force limit of the joint's motors (ODE objects only).
     void setMaxTorque(float value);
     // A ball joint's motor axis in world space.
@@ -450,8 +455,9 @@ public:
     Servo(Joint* joint, float rateGain, float errorGain);
     virtual ~Servo() {}
 
-    // Activates the servo. A component equal to -inf keeps that axis's goal;
-    // +inf stops driving the axis; other values become the goal (radians).
+    // Activates the servo and wakes the entity. A component equal to -inf
+    // keeps that axis's goal; +inf stops driving the axis; other values
+    // become the goal (radians).
     void setGoal(const G3D::Vector3& goal);
     // Before each step: commands rateGain x (angle change since the last
     // step) + errorGain x (angle - goal) as the motor's target velocity.
@@ -472,7 +478,8 @@ public:
     SliderServo(Joint* joint, float rateGain, float errorGain);
 
     using Servo::setGoal;
-    // Activates the servo; goal clamped to the slider's limits.
+    // Activates the servo and wakes the entity; goal clamped to the
+    // slider's limits.
     void setGoal(float goal);
     // Applies -(rateGain x rate + errorGain x (position - goal)) along the slider.
     void update() override;
