@@ -55,16 +55,16 @@ function(velmarin_add_gtest name)
     ENVIRONMENT "G3D_ASSERT=exit;ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
-# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dir])
+# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dirs...])
 # A libFuzzer target, built only with VELMARIN_FUZZ. CTest runs it for
-# VELMARIN_FUZZ_SECONDS on a copy of its seed corpus (if any). Every target
+# VELMARIN_FUZZ_SECONDS on a copy of its seed corpus folders (if any). Every target
 # links tests/common/fuzz_assertions.cpp, so an assertion reached from the
 # input is a crash; undefined behaviour halts the run too.
 function(velmarin_add_fuzzer name)
   if(NOT VELMARIN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/fuzz_assertions.cpp)
   add_dependencies(fuzzers ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})

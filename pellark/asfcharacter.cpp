@@ -23,6 +23,7 @@ ASFCharacter::~ASFCharacter() {
 }
 
 void ASFCharacter::loadSkeleton(const std::string& fileName) {
+    skeletonFile = fileName;
     const std::string lower = toLower(fileName);
     if (endsWith(lower, ".asf")) {
         takeSkeleton(readASFSkeleton(SkeletonSource::file(fileName), true));
@@ -60,10 +61,11 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
 
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
+        const std::string jointName = (node->parent ? node->parent->name : root.name) + node->name;
+        refuseUnbuildable(*bone, jointName);
         const BonePartPlacement placement = placeBonePart(*this, static_cast<const Node&>(root), *bone, parentFrame);
         addBonePart(*this, *bone, placement);
 
-        const std::string jointName = (node->parent ? node->parent->name : root.name) + node->name;
         const Array<int>& order = bone->order;
         const bool isSlider = order.contains(CHANNEL_SLIDE);
         const int bone_order_size = order.size() - (isSlider ? 1 : 0);
@@ -98,6 +100,18 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
     const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);
     for (int i = 0; i < node->children.size(); ++i) {
         buildBone(node->children[i], nodeFrame);
+    }
+}
+
+void ASFCharacter::refuseUnbuildable(const Bone& bone, const std::string& jointName) const {
+    if (bone.name.empty() || bone.name == "World") {
+        // An entity's parts need a name, and "World" stands for the static world in joints.
+        throw SkeletonFileError(skeletonFile, "a bone may not be named '" + messageText(bone.name) + "'");
+    }
+    if (joints.containsKey(jointName)) {
+        // Joint names join the parent's name and the bone's: "AB" + "C" and "A" + "BC" meet.
+        throw SkeletonFileError(skeletonFile, "bone '" + messageText(bone.name) + "' makes the joint '" +
+                                                  messageText(jointName) + "', which another bone already makes");
     }
 }
 

@@ -78,7 +78,9 @@ public:
                      bool& vetoOtherConstraint) override;
 
     // Builds parts, models, geometry, joints, servos and neighbour lists from
-    // the skeleton read. Once, before insertion into the World.
+    // the skeleton read. Once, before insertion into the World. A skeleton
+    // the body cannot be built from throws vosk::SkeletonFileError naming
+    // skeletonFile; the half-built character is then only to be released.
     virtual void buildBody();
     // Builds node (a bone) and then its children; parentFrame is the parent
     // node's skeleton frame. A node whose part exists is skipped with its subtree.
@@ -93,6 +95,8 @@ public:
     G3D::Table<int, Bone*> idTable;
     // The ASF "name", or the BVH file name as given.
     std::string skeletonName;
+    // The file loadSkeleton read, named by the messages that refuse it.
+    std::string skeletonFile;
     bool holdRestPose;
 
 private:
@@ -100,4 +104,7 @@ private:
     G3D::Array<Bone*> m_bones;
 
     void takeSkeleton(const vosk::SkeletonDescription& skeleton);
+    // Throws vosk::SkeletonFileError for a bone the body cannot take: a name
+    // no part may have, or a joint name another bone already made.
+    void refuseUnbuildable(const Bone& bone, const std::string& jointName) const;
 };

@@ -106,11 +106,36 @@ void LevitationController::onSimulation(double /*rdt*/, double /*sdt*/, double /
 
 const char* const SegmentedHumanoidController::spineJoints[6] = {"PelvisLowerBack", "LowerBackChest", "Chestback3",
                                                                   "back3Neck",       "NeckHead",       "Headjoint7"};
+const char* const SegmentedHumanoidController::legJoints[4] = {"PelvisLeftHip", "PelvisRightHip", "LeftHipLeftKnee",
+                                                               "RightHipRightKnee"};
+
+namespace {
+
+// Refuses a humanoid whose skeleton did not give the joints the controller
+// drives or the parts it and the levitation push, before anything else.
+void requireControlledBody(const HumanoidCharacter& humanoid) {
+    const auto refuse = [&humanoid](const std::string& what) {
+        throw SkeletonFileError(humanoid.skeletonFile,
+                                "the humanoid's skeleton has no " + what + " for the segmented control");
+    };
+    for (const char* joint : SegmentedHumanoidController::spineJoints) {
+        if (!humanoid.servos.containsKey(joint)) refuse("joint '" + std::string(joint) + "'");
+    }
+    for (const char* joint : SegmentedHumanoidController::legJoints) {
+        if (!humanoid.servos.containsKey(joint)) refuse("joint '" + std::string(joint) + "'");
+    }
+    for (const char* part : {"Pelvis", "Head"}) {
+        if (!humanoid.hasPart(part)) refuse("part '" + std::string(part) + "'");
+    }
+}
+
+}  // namespace
 
 SegmentedHumanoidController::SegmentedHumanoidController(const HumanoidCharacterRef& humanoid)
     : windowWidth(static_cast<float>(gameWindowWidth())),
       windowHeight(static_cast<float>(gameWindowHeight())),
       humanoid(humanoid) {
+    requireControlledBody(*humanoid);
     for (const char* joint : spineJoints) {
         if (Entity::Servo* s = humanoid->servo(joint)) s->setGoal(Vector3(0, 0, 0));
     }

@@ -86,7 +86,9 @@ private:
 class SegmentedHumanoidController : public CharacterController {
 public:
     // Holds the spine straight and starts the levitation; the window size is
-    // that of gameWindow now.
+    // that of gameWindow now. A humanoid without the spine and leg joints
+    // below, or without the parts "Pelvis" and "Head", is refused with a
+    // vosk::SkeletonFileError naming its skeleton file.
     explicit SegmentedHumanoidController(const HumanoidCharacterRef& humanoid);
     ~SegmentedHumanoidController() override;
 
@@ -107,4 +109,6 @@ public:
 
     // Held straight by the controller, in this order.
     static const char* const spineJoints[6];
+    // The hips and knees the mouse and space bar turn.
+    static const char* const legJoints[4];
 };

@@ -362,8 +362,9 @@ scenario_robustness() {
 # ---- Broken data ------------------------------------------------------------------
 
 # A copy of the install folder whose file $2 is replaced by a broken one:
-# "missing", "empty", "garbage" (text where the format wants binary) or
-# "truncated" (the first 100 bytes of the real file).
+# "missing", "empty", "garbage" (text where the format wants binary),
+# "truncated" (the first 100 bytes of the real file) or "sed:SCRIPT" (the
+# real file changed by the sed script).
 broken_workdir() {
     local dir="$1" file="$2" how="$3"
     make_workdir "$dir"
@@ -386,6 +387,7 @@ broken_workdir() {
         empty) : >"$dir/$file" ;;
         garbage) printf 'This is not the file you are looking for.\n\001\002\003' >"$dir/$file" ;;
         truncated) head -c 100 "$INSTALL/$file" >"$dir/$file" ;;
+        sed:*) sed "${how#sed:}" "$INSTALL/$file" >"$dir/$file" ;;
     esac
 }
 
@@ -425,6 +427,23 @@ warning_case() {
     escape_ends_with_zero
 }
 
+# A humanoid skeleton that reads but that the humanoid chosen (Segmented)
+# cannot be made from: choosing it ends the program with one error naming
+# the file, status 1.
+skeleton_case() {
+    local change="$1" dir="$T/skeleton$RANDOM"
+    broken_workdir "$dir" mocap/archery.bvh "sed:$change"
+    start_game "$dir"
+    wait_for_first_menu
+    click 60 215
+    wait_for humanoid 20 'control_menu_shown humanoid' || fail "the humanoid's control menu did not appear"
+    click 170 35
+    wait_exit 30
+    [ "$EXIT_STATUS" = 1 ] || fail "skeleton $change: expected exit status 1, got $EXIT_STATUS"
+    one_message_naming mocap/archery.bvh "Error: " "$dir/log.txt"
+    note "skeleton $change, Humanoid -> Segmented: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+}
+
 scenario_broken_data() {
     local how
     for how in garbage truncated empty; do
@@ -440,6 +459,8 @@ scenario_broken_data() {
     fatal_case sphere.ifs garbage
     fatal_case crawlerButton.png truncated
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
+    skeleton_case 's/JOINT LowerBack/JOINT LowerBak/'
+    skeleton_case '0,/OFFSET 0.0000 0.0800 0.0000/s//OFFSET 0 1e20 0/'
 
     # No display: the program says so and ends at once.
     local status

@@ -1,9 +1,14 @@
 // The game modes' start, the character menus driven by clicks, character
 // creation through the factories (with the exact thrown messages) and the
 // game keys, all without a window.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "automatedcrawlercontroller.h"
+#include "common/files.h"
 #include "automatedwheeledcontroller.h"
 #include "directcrawlercontroller.h"
 #include "directhoppercontroller.h"
@@ -273,4 +278,116 @@ TEST_F(Soccer, UnknownOfferedControlTypeThrows) {
     }
     EXPECT_TRUE(odd.supportedControlTypes(0).size() == 1);
     EXPECT_TRUE(g.applet->supportedControlTypes(4).empty());
+}
+
+namespace {
+
+// A working folder like the install folder (links to its files), except that
+// its "mocap/archery.bvh" is a copy the test changes.
+class SkeletonWorkFolder {
+public:
+    SkeletonWorkFolder() {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/velmarin-skeleton.XXXXXX";
+        m_folder = mkdtemp(pattern);
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::current_path())) {
+            if (e.path().filename() != "mocap") fs::create_symlink(e.path(), m_folder / e.path().filename());
+        }
+        fs::create_directory(m_folder / "mocap");
+        m_original = testsupport::readFile("mocap/archery.bvh");
+    }
+    ~SkeletonWorkFolder() { std::filesystem::remove_all(m_folder); }
+
+    const std::string& original() const { return m_original; }
+
+    // Runs f in this folder with text as its humanoid skeleton file.
+    template <class F>
+    void withSkeleton(const std::string& text, F f) {
+        testsupport::writeFile((m_folder / "mocap/archery.bvh").string(), text);
+        const std::filesystem::path back = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder);
+        try {
+            f();
+        } catch (...) {
+            std::filesystem::current_path(back);
+            throw;
+        }
+        std::filesystem::current_path(back);
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_original;
+};
+
+// text with every match of the regular expression from replaced by to, or
+// only the first one.
+std::string changed(const std::string& text, const std::string& from, const std::string& to, bool all = false) {
+    return std::regex_replace(text, std::regex(from), to,
+                              all ? std::regex_constants::format_default : std::regex_constants::format_first_only);
+}
+
+}  // namespace
+
+TEST_F(Soccer, HumanoidSkeletonThatReadsBuildsARobotOrIsRefusedNamingTheFile) {
+    SkeletonWorkFolder folder;
+    const std::string& archery = folder.original();
+    const std::string firstJointOffset = "OFFSET 0\\.0000 0\\.0800 0\\.0000";
+    const std::string tooFar = "mocap/archery.bvh:8: joint 'LowerBack' lies more than 134217728 units from the root "
+                               "along the bones";
+    const auto missing = [](const std::string& what) {
+        return "the humanoid's skeleton has no " + what + " for the segmented control (mocap/archery.bvh)";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string segmented;  // the refusal, or "" for a robot built
+        std::string pca;
+    };
+    const Case cases[] = {
+        {"as shipped", archery, "", ""},
+        {"a joint renamed", changed(archery, "JOINT LowerBack", "JOINT LowerBak"), missing("joint 'PelvisLowerBack'"),
+         ""},
+        {"every OFFSET 0 0 0", changed(archery, "OFFSET .*", "OFFSET 0 0 0", true), missing("joint 'PelvisLowerBack'"),
+         ""},
+        {"the first End Site 0 0 0", changed(archery, "(End Site\\s*\\{\\s*)OFFSET [^\n]*", "$1OFFSET 0 0 0"),
+         missing("joint 'Headjoint7'"), ""},
+        {"a pelvis of no length", changed(archery, firstJointOffset, "OFFSET 0 0 0"), missing("part 'Pelvis'"), ""},
+        {"an offset of 1e20", changed(archery, firstJointOffset, "OFFSET 0 1e20 0"), tooFar, tooFar},
+        {"an offset of 1e30", changed(archery, firstJointOffset, "OFFSET 0 1e30 0"), tooFar, tooFar},
+        {"an offset of 1e39", changed(archery, firstJointOffset, "OFFSET 0 1e39 0"),
+         "mocap/archery.bvh:8: the number '1e39' is too large", "mocap/archery.bvh:8: the number '1e39' is too large"},
+    };
+    World* world = World::instance();
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const GameApplet::ControlType control : {GameApplet::SEGMENTED, GameApplet::PCA}) {
+            const std::string& refusal = control == GameApplet::SEGMENTED ? c.segmented : c.pca;
+            const std::string name = "Robot" + std::to_string(n++);
+            SCOPED_TRACE(std::string(c.what) + (control == GameApplet::SEGMENTED ? ", Segmented" : ", PCA"));
+            const size_t configs = g.applet->configs.size();
+            const int entities = world->entities.size();
+            std::string message = "built";
+            folder.withSkeleton(c.text, [&] {
+                try {
+                    g.applet->createCharacter(name, CoordinateFrame(Vector3(3.0f * n, 2, 0)), GameApplet::HUMANOID,
+                                              control);
+                } catch (const std::exception& e) {
+                    message = e.what();
+                }
+            });
+            if (refusal.empty()) {
+                EXPECT_EQ("built", message);
+                EXPECT_TRUE(world->entity(name).notNull());
+                EXPECT_EQ(configs + 1, g.applet->configs.size());
+            } else {
+                EXPECT_EQ(refusal, message);
+                EXPECT_EQ(entities, world->entities.size()) << "something was inserted";
+                EXPECT_EQ(configs, g.applet->configs.size());
+            }
+        }
+    }
+    // The robots built from changed files play: a second of frames.
+    g.frame({'p'});
+    g.step(60);
 }

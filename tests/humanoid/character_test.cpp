@@ -264,6 +264,75 @@ TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 
+// small.bvh with each (from, to) replaced, written as a temporary file; its path.
+std::string changedSmallBVH(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string text = testsupport::readFile(fixturePath("small.bvh"));
+    for (const auto& c : changes) {
+        const size_t at = text.find(c.first);
+        EXPECT_NE(at, std::string::npos) << c.first;
+        if (at != std::string::npos) text.replace(at, c.first.size(), c.second);
+    }
+    const std::string path = ::testing::TempDir() + "changed.bvh";
+    testsupport::writeFile(path, text);
+    return path;
+}
+
+TEST_F(CharacterTest, BonesNoBodyCanTakeAreRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> changes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a bone named World", {{"JOINT Spine", "JOINT World"}}, "a bone may not be named 'World'"},
+        {"a bone with an empty name", {{"JOINT Spine", "JOINT \"\""}}, "a bone may not be named ''"},
+        // "Hips" + "Spine" and "Hip" + "sSpine" both make "HipsSpine".
+        {"two bones making one joint name", {{"JOINT Leg", "JOINT Hip"}, {"JOINT Foot", "JOINT sSpine"}},
+         "bone 'sSpine' makes the joint 'HipsSpine', which another bone already makes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = changedSmallBVH(c.changes);
+        try {
+            TestCharacter refused("refused", file, false);
+            ADD_FAILURE() << "built";
+        } catch (const SkeletonFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.reason + " (" + file + ")");
+        }
+    }
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+TEST_F(CharacterTest, EveryChannelOrderBuildsAndARepeatedAxisMakesNoJoint) {
+    const char* orders[] = {"Xrotation Yrotation Zrotation", "Yrotation Zrotation Xrotation",
+                            "Zrotation Xrotation Yrotation", "Zrotation Yrotation Xrotation",
+                            "Yrotation Xrotation Zrotation", "Xrotation Zrotation Yrotation"};
+    const Vector3 axes[3] = {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+    // Spine's channels, just before its End Site.
+    const auto withSpineChannels = [](const char* order) {
+        return changedSmallBVH({{"Zrotation Xrotation Yrotation\n    End", std::string(order) + "\n    End"}});
+    };
+    for (const char* order : orders) {
+        SCOPED_TRACE(order);
+        TestCharacter c("order", withSpineChannels(order), false);
+        Entity::Joint* spine = c.joint("HipsSpine");
+        ASSERT_NE(spine, nullptr);
+        EXPECT_EQ(spine->jointType, Entity::Joint::BALL);
+        expectNear(spine->axis1, axes[order[0] - 'X']);
+        expectNear(spine->axis2, axes[order[10] - 'X']);
+        EXPECT_TRUE(c.servos.containsKey("HipsSpine"));
+    }
+    // An axis named twice: the part, but neither joint nor servo.
+    for (const char* order : {"Xrotation Xrotation Yrotation", "Yrotation Xrotation Yrotation"}) {
+        SCOPED_TRACE(order);
+        TestCharacter c("twice", withSpineChannels(order), false);
+        EXPECT_TRUE(c.hasPart("Spine"));
+        EXPECT_FALSE(c.joints.containsKey("HipsSpine"));
+        EXPECT_FALSE(c.servos.containsKey("HipsSpine"));
+    }
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
 TEST_F(CharacterTest, ArcheryHumanoidHasTheControlledJoints) {
     HumanoidCharacterRef h = HumanoidCharacter::create("player", "mocap/archery.bvh", true, false);
     EXPECT_TRUE(asserts.failures.empty());

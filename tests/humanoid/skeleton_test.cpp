@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,7 @@ TEST_F(ReaderTest, ASFSlidingChannelOnlyWhenAllowed) {
         asf(sliding, false);
         ADD_FAILURE() << "accepted";
     } catch (const SkeletonFileError& e) {
-        EXPECT_EQ(e.reason(), "bone 'lowerback': unknown key 'l'");
+        EXPECT_EQ(e.reason(), "bone 'lowerback': Unknown symbol: 'l' (not a bone key)");
         EXPECT_EQ(e.line(), 48);
     }
 }
@@ -224,11 +225,11 @@ TEST_F(ReaderTest, MalformedASFIsRefusedWithFileAndLine) {
         {"block out of order", replaced(base, ":units", ":unites"), "expected the block \":units\", found \":unites\"",
          0},
         {"unknown bone key", replaced(base, "     name lowerback", "     colour name lowerback"),
-         "unknown key 'colour'", 44},
-        {"infinite length", replaced(base, "length 3\n", "length 1e999\n"),
-         "bone 'lowerback': its length must be a finite number", 46},
+         "Unknown symbol: 'colour'", 44},
         {"translation channel", replaced(base, "dof rx\n", "dof tx\n"),
-         "bone 'lowerback': the channel \"tx\" is a translation", 48},
+         "bone 'lowerback': Humanoid only support rotations joints", 48},
+        {"zero direction with a length", replaced(base, "direction 0 1 0", "direction 0 0 0"),
+         "bone 'lowerback' has a length but its direction is 0 0 0", 42},
         {"control byte as a name", replaced(base, "lhipjoint lfemur", "lhipjoint \x1b"), "unknown bone '\\x1B'", 54},
         {"number as a parent", replaced(base, "lhipjoint lfemur", "lhipjoint lfemur\n    7 lfemur"),
          "a number '7' where a bone name was expected", 55},
@@ -343,7 +344,7 @@ TEST_F(ReaderTest, MalformedBVHIsRefused) {
         {"truncated channel list", cutBefore(base, "Xrotation Yrotation\n    End"), "inside a CHANNELS list"},
         {"no joint name", "HIERARCHY ROOT", "joint name"},
         {"unknown channel", replaced(base, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation"),
-         "unknown channel 'Wrotation'"},
+         "Unknown symbol: 'Wrotation'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +370,123 @@ TEST_F(ReaderTest, DeepBVHNestingIsRefused) {
     for (int i = 0; i < depth; ++i) text += "}";
     text += "}";
     EXPECT_THROW(bvh(text), SkeletonFileError);
+}
+
+// --- Refusals common to every reader --------------------------------------------
+
+// What a reader refuses text with: the whole message, file and line included.
+std::string refusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const SkeletonFileError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("another error: ") + e.what();
+    }
+    return "accepted";
+}
+
+// A reading and the whole message it is refused with ("accepted" for none).
+struct RefusalCase {
+    const char* what;
+    std::function<void()> read;
+    std::string message;
+};
+
+void expectRefusals(const std::vector<RefusalCase>& cases) {
+    for (const RefusalCase& c : cases) {
+        EXPECT_EQ(refusal(c.read), c.message) << c.what;
+    }
+}
+
+TEST_F(ReaderTest, RefusalsKeepTheReadersOwnWordsBesideFileAndLine) {
+    const std::string asfText = fixtureText("small.asf");
+    const std::string bvhText = fixtureText("small.bvh");
+    const std::string translation = replaced(asfText, "dof rx\n", "dof tx\n");
+    expectRefusals({
+        {"unknown bone key", [&] { asf(replaced(asfText, "     direction 0 1 0", "     colour 0 1 0")); },
+         "test.asf:45: bone 'lowerback': Unknown symbol: 'colour' (not a bone key)"},
+        {"translation in the humanoid's dof", [&] { asf(translation); },
+         "test.asf:48: bone 'lowerback': Humanoid only support rotations joints; the channel \"tx\" is a "
+         "translation"},
+        {"translation in the game's dof", [&] { asf(translation, true); },
+         "test.asf:48: bone 'lowerback': ASF only has rotation (r) and sliding (l) joints; the channel \"tx\" is a "
+         "translation"},
+        {"unknown BVH channel", [&] { bvh(replaced(bvhText, "CHANNELS 1 Xrotation", "CHANNELS 1 Wrotation")); },
+         "test.bvh:18: Unknown symbol: 'Wrotation' (not a channel)"},
+    });
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+TEST_F(ReaderTest, NumbersTooLargeForAFloatAreRefusedLikeNanAndInf) {
+    const std::string asfText = fixtureText("small.asf");
+    const std::string bvhText = fixtureText("small.bvh");
+    const std::string amcText = fixtureText("small.amc");
+    const MotionChannels asfChannels = MotionChannels::fromSkeleton(asf(asfText));
+    const MotionChannels bvhChannels = MotionChannels::fromSkeleton(bvh(bvhText));
+    expectRefusals({
+        {"ASF root position", [&] { asf(replaced(asfText, "position 1 2 3", "position 1 2e39 3")); },
+         "test.asf:13: the number '2e39' is too large"},
+        {"ASF direction", [&] { asf(replaced(asfText, "direction 0 1 0", "direction 0 1e39 0")); },
+         "test.asf:45: the number '1e39' is too large"},
+        {"ASF length", [&] { asf(replaced(asfText, "length 3\n", "length 1e999\n")); },
+         "test.asf:46: the number '1e999' is too large"},
+        {"ASF limit", [&] { asf(replaced(asfText, "limits (-45 45)", "limits (-45 -1e39)")); },
+         "test.asf:49: the number '-1e39' is too large"},
+        {"BVH OFFSET", [&] { bvh(replaced(bvhText, "OFFSET 0 0.3 0", "OFFSET 0 1e39 0")); },
+         "test.bvh:8: the number '1e39' is too large"},
+        {"BVH channel count", [&] { bvh(replaced(bvhText, "CHANNELS 1 Xrotation", "CHANNELS 1e39 Xrotation")); },
+         "test.bvh:18: the number '1e39' is too large"},
+        {"BVH motion value",
+         [&] { readBVHMotion(SkeletonSource::string("test.bvh", replaced(bvhText, "  45  0 0", "  45  1e39 0")),
+                             bvhChannels); },
+         "test.bvh:36: the number '1e39' is too large"},
+        {"AMC value",
+         [&] { readAMCMotion(SkeletonSource::string("test.amc", replaced(amcText, "lfemur 90 0", "lfemur 9e99 0")),
+                             asfChannels); },
+         "test.amc:6: the number '9e99' is too large"},
+    });
+    // The largest float is still a number.
+    EXPECT_EQ(refusal([&] { bvh(replaced(bvhText, "OFFSET 0 0.5 0", "OFFSET 0 3.4e38 0")); }), "accepted");
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+TEST_F(ReaderTest, SkeletonsReachingFartherThanThePhysicsHoldsAreRefused) {
+    const std::string asfText = fixtureText("small.asf");
+    const std::string bvhText = fixtureText("small.bvh");
+    // Spine's OFFSET and End Site, and the ASF lowerback's length (divided by 15).
+    const auto spine = [&](const std::string& offset, const std::string& end) {
+        return [=] {
+            bvh(replaced(replaced(bvhText, "OFFSET 0 0.3 0", "OFFSET " + offset), "OFFSET 0 0.2 0", "OFFSET " + end));
+        };
+    };
+    const auto lowerback = [&](const std::string& length) {
+        return [=] { asf(replaced(asfText, "length 3\n", "length " + length + "\n")); };
+    };
+    expectRefusals({
+        {"a joint at 1e20", spine("0 1e20 0", "0 0.2 0"),
+         "test.bvh:8: joint 'Spine' lies more than 134217728 units from the root along the bones"},
+        {"a joint at 1e30", spine("1e30 0 0", "0 0.2 0"),
+         "test.bvh:8: joint 'Spine' lies more than 134217728 units from the root along the bones"},
+        {"an End Site beyond", spine("0 1e8 0", "0 -1e8 0"),
+         "test.bvh:12: the End Site of 'Spine' lies more than 134217728 units from the root along the bones"},
+        {"within reach", spine("0 1e8 0", "0 3e7 0"), "accepted"},
+        // Far from the root is fine: the ROOT's OFFSET places the skeleton.
+        {"root far away", [&] { bvh(replaced(bvhText, "OFFSET 0 0.5 0", "OFFSET 1e30 0 0")); }, "accepted"},
+        {"an ASF bone too long", lowerback("3e9"),
+         "test.asf:53: the end of bone 'lowerback' lies more than 134217728 units from the root along the bones"},
+        {"an ASF bone within reach", lowerback("1.5e9"), "accepted"},
+    });
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+TEST_F(ReaderTest, ASFDirectionsOfAnyFiniteSizeAreNormalised) {
+    const std::string base = fixtureText("small.asf");
+    for (const char* direction : {"0 1e30 0", "0 3e-39 0", "0 2 0"}) {
+        SCOPED_TRACE(direction);
+        const SkeletonDescription d = asf(replaced(base, "direction 0 1 0", std::string("direction ") + direction));
+        expectNear(bone(d, "lowerback").direction, Vector3(0, 1, 0));
+    }
 }
 
 // --- Motions --------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Skeleton and motion file readers (ASF, BVH, AMC).
 #include "vosk/humanoid_skeleton.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -19,6 +21,9 @@ SkeletonFileError::SkeletonFileError(const std::string& fileName, int line, cons
       m_fileName(fileName),
       m_line(line),
       m_reason(reason) {}
+
+SkeletonFileError::SkeletonFileError(const std::string& fileName, const std::string& reason)
+    : std::runtime_error(reason + " (" + fileName + ")"), m_fileName(fileName), m_line(0), m_reason(reason) {}
 
 int SkeletonDescription::findBone(const std::string& boneName) const {
     // A later bone of the same name replaces the earlier one in the name table.
@@ -65,6 +70,14 @@ std::unique_ptr<TextInput> openSource(const SkeletonSource& source) {
         return std::unique_ptr<TextInput>(new TextInput(source.name, options));
     }
     return std::unique_ptr<TextInput>(new TextInput(TextInput::FROM_STRING, source.text, options));
+}
+
+// v normalised, scaled first so that neither a tiny nor a huge vector loses
+// its direction to the square of its length in single precision; the zero
+// vector stays zero.
+Vector3 unitDirection(const Vector3& v) {
+    const float largest = std::max(std::fabs(v.x), std::max(std::fabs(v.y), std::fabs(v.z)));
+    return largest > 0 ? (v / largest).direction() : Vector3(0, 0, 0);
 }
 
 const Vector3& unitAxis(int axis) {
@@ -117,10 +130,29 @@ public:
     // The line of the next token (where a value about to be read starts).
     int nextLine() { return m_lastLine = ti.peek().line(); }
 
+    // Reads a number. One that is not finite as a float (1e39, 1e999) is
+    // refused as the tokenizer refuses the words nan and inf: every value of
+    // these files ends up in single precision.
+    double readNumber() {
+        const Token t = ti.peek();
+        const double v = ti.readNumber();
+        if (!(std::fabs(v) <= FLT_MAX)) fail(t.line(), "the number '" + messageText(t.string()) + "' is too large");
+        return v;
+    }
+
+    // Refuses a skeleton in which what ("joint 'Neck'", ...) lies reach units
+    // from the root along the bones, beyond SkeletonFiles::maxReach.
+    void checkReach(double reach, int line, const std::string& what) const {
+        if (!(reach <= SkeletonFiles::maxReach)) {
+            fail(line, what + " lies more than " + format("%.0f", SkeletonFiles::maxReach) +
+                           " units from the root along the bones");
+        }
+    }
+
     Vector3 readVector3() {
-        const double x = ti.readNumber();
-        const double y = ti.readNumber();
-        const double z = ti.readNumber();
+        const double x = readNumber();
+        const double y = readNumber();
+        const double z = readNumber();
         return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     }
 };
@@ -133,16 +165,16 @@ public:
 
     SkeletonDescription read() {
         expectBlock("version");
-        ti.readNumber();
+        readNumber();
 
         expectBlock("name");
         desc.name = ti.readSymbol();
 
         expectBlock("units");
         ti.readSymbol("mass");
-        ti.readNumber();
+        readNumber();
         ti.readSymbol("length");
-        ti.readNumber();
+        readNumber();
         ti.readSymbol("angle");
         // Any unit word but "deg" leaves the numbers as radians.
         const double angleFactor = (ti.readSymbol() == "deg") ? toRadians(1.0) : 1.0;
@@ -223,9 +255,10 @@ private:
                 continue;
             }
             if (s[0] != 'r') {
-                fail(t.line(), "bone '" + messageText(bone->name) + "': the channel \"" + messageText(s) +
-                                   "\" is a translation; bones have only rotation (r)" +
-                                   (m_allowSlide ? " and sliding (l) channels" : " channels"));
+                const char* onlyRotations = m_allowSlide ? "ASF only has rotation (r) and sliding (l) joints"
+                                                         : "Humanoid only support rotations joints";
+                fail(t.line(), "bone '" + messageText(bone->name) + "': " + onlyRotations + "; the channel \"" +
+                                   messageText(s) + "\" is a translation");
             }
             const int axis = s[1] - 'x';
             bone->limit.free[axis] = 1;
@@ -242,8 +275,8 @@ private:
                 ti.push(t);
                 return;
             }
-            const double low = ti.readNumber();
-            const double high = ti.readNumber();
+            const double low = readNumber();
+            const double high = readNumber();
             if (pair == slideIndex) {
                 // The slide's pair is a length, kept exactly as written.
                 bone->limit.slideLo = static_cast<float>(low);
@@ -262,6 +295,7 @@ private:
     }
 
     SkeletonBone readBone(double angleFactor) {
+        const int beginLine = nextLine();
         ti.readSymbol("begin");
         SkeletonBone result;
         SkeletonBone* bone = &result;
@@ -269,19 +303,15 @@ private:
         std::string key = ti.readSymbol();
         while (key != "end") {
             if (key == "id") {
-                bone->id = integerPart(ti.readNumber());
+                bone->id = integerPart(readNumber());
             } else if (key == "name") {
                 bone->name = ti.readSymbol();
             } else if (key == "direction") {
-                bone->direction = readVector3().direction();
+                bone->direction = unitDirection(readVector3());
             } else if (key == "length") {
-                const int line = nextLine();
-                bone->length = static_cast<float>(ti.readNumber() / SkeletonFiles::lengthDivisor);
                 // A length of 0 or less is kept: the body builders give such a
                 // bone no part of its own.
-                if (!std::isfinite(bone->length)) {
-                    fail(line, "bone '" + messageText(bone->name) + "': its length must be a finite number");
-                }
+                bone->length = static_cast<float>(readNumber() / SkeletonFiles::lengthDivisor);
             } else if (key == "axis") {
                 const Vector3 a = readVector3() * static_cast<float>(angleFactor);
                 bone->rotation = Matrix3::fromEulerAnglesZYX(a.z, a.y, a.x);
@@ -291,10 +321,14 @@ private:
             } else if (key == "limits") {
                 readLimits(bone, angleFactor);
             } else {
-                fail(keyLine, "bone '" + messageText(bone->name) + "': unknown key '" + messageText(key) + "'");
+                fail(keyLine, "bone '" + messageText(bone->name) + "': Unknown symbol: '" + messageText(key) +
+                                  "' (not a bone key)");
             }
             keyLine = nextLine();
             key = ti.readSymbol();
+        }
+        if (bone->length > 0 && bone->direction.isZero()) {
+            fail(beginLine, "bone '" + messageText(bone->name) + "' has a length but its direction is 0 0 0");
         }
         return result;
     }
@@ -367,11 +401,12 @@ public:
         Array<int> state;
         state.resize(d.bones.size());
         struct Frame {
-            int node;  // bone index, or ROOT_PARENT
-            int next;  // next child to visit
+            int node;      // bone index, or ROOT_PARENT
+            int next;      // next child to visit
+            double reach;  // from the root to the node's start, along the bones
         };
         Array<Frame> path;
-        path.append(Frame{SkeletonBone::ROOT_PARENT, 0});
+        path.append(Frame{SkeletonBone::ROOT_PARENT, 0, 0.0});
         while (path.size() > 0) {
             Frame& top = path.last();
             const Array<int>& children =
@@ -402,10 +437,14 @@ public:
                 reader.fail(line, "the hierarchy is deeper than " + std::to_string(SkeletonFiles::maxDepth) +
                                       " bones");
             }
+            const SkeletonBone& c = d.bones[child];
+            const double childReach = top.reach + childOffset.length();
+            reader.checkReach(childReach + (c.direction * c.length).length(), line,
+                              "the end of bone '" + messageText(c.name) + "'");
             d.bones[child].offset = childOffset;
             d.bones[child].start = childStart;
             state[child] = ON_PATH;
-            path.append(Frame{child, 0});
+            path.append(Frame{child, 0, childReach});
         }
     }
 };
@@ -426,13 +465,16 @@ public:
         rootBone.id = counter++;
         rootBone.parent = SkeletonBone::ROOT_PARENT;
         ti.readSymbol("{");
-        const Vector3 offset = readOffset();
+        // The ROOT's OFFSET places the skeleton, not a bone: it has no reach.
+        ti.readSymbol("OFFSET");
+        const Vector3 offset = readVector3();
         desc.rootFrame = CoordinateFrame(Matrix3::identity(), offset);
         rootBone.start = offset;
         rootBone.offset = Vector3(0, 0, 0);
         readChannels(desc.rootOrder);
         const int rootIndex = desc.bones.size();
         desc.bones.append(rootBone);
+        m_startReach.append(0.0);
 
         readJoint(rootIndex, counter, true, 1);
         readMoreJoints(rootIndex, counter, 1);
@@ -448,6 +490,8 @@ private:
     SkeletonDescription desc;
     // Bone indices in the order the tables receive them (a joint after its children).
     Array<int> m_entryOrder;
+    // Per bone index: how far its start lies from the root along the bones.
+    Array<double> m_startReach;
 
     std::string readName() {
         const Token t = ti.read();
@@ -459,14 +503,19 @@ private:
         bone.limit.free[0] = bone.limit.free[1] = bone.limit.free[2] = 1;
     }
 
-    Vector3 readOffset() {
+    // Reads an OFFSET that puts what ("joint 'Neck'", ...) at its length
+    // beyond the place reach units from the root along the bones.
+    Vector3 readOffset(double reach, const std::string& what) {
         ti.readSymbol("OFFSET");
-        return readVector3();
+        const int line = nextLine();
+        const Vector3 offset = readVector3();
+        checkReach(reach + offset.length(), line, what);
+        return offset;
     }
 
     void readChannels(Array<int>& order) {
         ti.readSymbol("CHANNELS");
-        const int count = integerPart(ti.readNumber());
+        const int count = integerPart(readNumber());
         for (int i = 0; i < count; ++i) {
             const Token t = ti.read();
             if (t.type() == Token::END) fail(t.line(), "the text ends inside a CHANNELS list");
@@ -484,7 +533,7 @@ private:
             } else if (s == "Zrotation") {
                 order.append(CHANNEL_ROTATE_Z);
             } else {
-                fail(t.line(), "unknown channel '" + messageText(s) + "'");
+                fail(t.line(), "Unknown symbol: '" + messageText(s) + "' (not a channel)");
             }
         }
     }
@@ -512,7 +561,8 @@ private:
         const int index = desc.bones.size();
         desc.bones.append(bone);
 
-        const Vector3 offset = readOffset();
+        const Vector3 offset = readOffset(m_startReach[parent], "joint '" + messageText(bone.name) + "'");
+        m_startReach.append(m_startReach[parent] + offset.length());
         desc.bones[index].offset = offset;
         desc.bones[index].start = desc.bones[parent].start + offset;
         if (first) {
@@ -526,7 +576,7 @@ private:
         if (t.type() == Token::SYMBOL && t.string() == "End") {
             ti.readSymbol("Site");
             ti.readSymbol("{");
-            const Vector3 end = readOffset();
+            const Vector3 end = readOffset(m_startReach[index], "the End Site of '" + messageText(bone.name) + "'");
             desc.bones[index].length = end.length();
             desc.bones[index].direction = end.direction();
             ti.readSymbol("}");
@@ -572,7 +622,7 @@ public:
         const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? toRadians(1.0) : 1.0;
 
         while (!atEnd()) {
-            ti.readNumber();  // the frame number
+            readNumber();  // the frame number
             SkeletonPose pose;
             while (!atEnd() && ti.peek().type() != Token::NUMBER) {
                 const Token nameToken = ti.read();
@@ -587,7 +637,7 @@ public:
                 Vector3 T(0, 0, 0);
                 int count = 0;
                 while (ti.peek().line() == line && !atEnd() && count < node->order.size()) {
-                    const double v = ti.readNumber();
+                    const double v = readNumber();
                     const int code = node->order[count++];
                     if (code >= 0 && code <= 2) {
                         R = Matrix3::fromAxisAngle(C * unitAxis(code), static_cast<float>(v * angleFactor)) * R;
@@ -628,14 +678,14 @@ public:
         ti.readSymbol("MOTION");
         ti.readSymbol("Frames");
         ti.readSymbol(":");
-        const int frameCount = integerPart(ti.readNumber());
+        const int frameCount = integerPart(readNumber());
         if (frameCount > SkeletonFiles::maxFrames) {
             fail(motionLine, "more than " + std::to_string(SkeletonFiles::maxFrames) + " frames");
         }
         ti.readSymbol("Frame");
         ti.readSymbol("Time");
         ti.readSymbol(":");
-        motion.frameTime = ti.readNumber();
+        motion.frameTime = readNumber();
         if (!(motion.frameTime > 0) || !std::isfinite(motion.frameTime)) {
             fail(motionLine, "the Frame Time must be a positive number of seconds");
         }
@@ -662,7 +712,7 @@ public:
                 Vector3 T(0, 0, 0);
                 for (int i = 0; i < node->order.size(); ++i) {
                     const int line = nextLine();
-                    const double v = ti.readNumber();
+                    const double v = readNumber();
                     const int code = node->order[i];
                     if (code >= 0 && code <= 2) {
                         R = R * Matrix3::fromAxisAngle(unitAxis(code), static_cast<float>(v * angleFactor));

@@ -43,6 +43,10 @@ bool addRotationJoint(Entity& body, const std::string& jointName, const std::str
                       const Vector3& anchor, float ballMaxTorque, float displaySize) {
     for (int i = 0; i < order.size(); ++i) {
         if (order[i] < 0 || order[i] > 2) return false;
+        // An axis named twice gives parallel joint axes, which no joint can have.
+        for (int j = 0; j < i; ++j) {
+            if (order[j] == order[i]) return false;
+        }
     }
     for (int i = 0; i < order.size(); ++i) {
         const int c = order[i];
@@ -69,11 +73,19 @@ bool addRotationJoint(Entity& body, const std::string& jointName, const std::str
         body.addUniversalJoint(jointName, parentPart, childPart, channelAxis(order[0]), channelAxis(order[1]),
                                anchor, 0, lo[order[0]], lo[order[1]], hi[order[0]], hi[order[1]], displaySize);
         return true;
-    case 3:
-        body.addBallJoint(jointName, parentPart, childPart, channelAxis(order[0]), channelAxis(order[1]),
-                          channelAxis(order[2]), anchor, ballMaxTorque, lo[order[0]], lo[order[1]], lo[order[2]],
-                          hi[order[0]], hi[order[1]], hi[order[2]], displaySize);
+    case 3: {
+        // Choice: the third axis is given as axis1 x axis2, which is order[2]'s
+        // axis for the right-handed orders (x y z, y z x, z x y) and its
+        // opposite for the others (z y x, ...). The ball joint keeps only its
+        // first two axes, so the joint is the same, and a file's channel order
+        // never meets the joint's right-handedness check.
+        const Vector3& axis1 = channelAxis(order[0]);
+        const Vector3& axis2 = channelAxis(order[1]);
+        body.addBallJoint(jointName, parentPart, childPart, axis1, axis2, axis1.cross(axis2), anchor, ballMaxTorque,
+                          lo[order[0]], lo[order[1]], lo[order[2]], hi[order[0]], hi[order[1]], hi[order[2]],
+                          displaySize);
         return true;
+    }
     default:
         return false;
     }

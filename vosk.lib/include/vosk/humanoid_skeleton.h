@@ -9,8 +9,9 @@
 // Failures: a fixed word that is missing or a token of the wrong kind raises
 // G3D::TextInput::WrongSymbol or WrongTokenType; a file that cannot be read
 // as a skeleton or motion (end of the text where more was expected, an unknown
-// bone name or id, a cyclic hierarchy, more limits than free axes) raises
-// SkeletonFileError, which names the file and the line.
+// bone name or id, a cyclic hierarchy, more limits than free axes, a number
+// too large for a float, a skeleton reaching beyond SkeletonFiles::maxReach)
+// raises SkeletonFileError, which names the file and the line.
 #pragma once
 
 #include <stdexcept>
@@ -60,11 +61,14 @@ enum SkeletonChannel {
 
 // Tuning constants of the skeleton files.
 
-// A skeleton or motion file that cannot be read. what() is
-// "<file>:<line>: <reason>".
+// A skeleton or motion file that cannot be used. One the readers refuse
+// names the file and line: what() is "<file>:<line>: <reason>". A skeleton
+// that reads but that a body or a controller cannot be built from names the
+// file only (line() 0): what() is "<reason> (<file>)".
 class SkeletonFileError : public std::runtime_error {
 public:
     SkeletonFileError(const std::string& fileName, int line, const std::string& reason);
+    SkeletonFileError(const std::string& fileName, const std::string& reason);
     const std::string& fileName() const { return m_fileName; }
     int line() const { return m_line; }
     const std::string& reason() const { return m_reason; }

@@ -133,7 +133,8 @@ void addBonePart(Entity& body, const Bone& bone, const BonePartPlacement& placem
 // universal joint; three: a ball joint whose motors have ballMaxTorque), with
 // limit's angles and its anchor in parentPart's frame. A channel on an axis
 // the limit does not free fails alwaysAssertM. Returns false, adding nothing,
-// for a translation or sliding channel or more than three channels.
+// for a translation or sliding channel, an axis named twice or more than
+// three channels.
 bool addRotationJoint(Entity& body, const std::string& jointName, const std::string& parentPart,
                       const std::string& childPart, const G3D::Array<int>& order, const SkeletonLimit& limit,
                       const G3D::Vector3& anchor, float ballMaxTorque, float displaySize);

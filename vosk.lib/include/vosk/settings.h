@@ -119,6 +119,12 @@ constexpr int maxFrames = 1000000;
 // frame stores every bone, even one without channels, so the frame count
 // alone does not bound the memory.
 constexpr long long maxPoseEntries = 1 << 22;
+// Farthest a skeleton may reach from its root along its bones (offsets and
+// lengths added up; world units). ODE's hash space numbers the cells of its
+// finest level, 1/8 unit wide, with ints, so it cannot hold a geom farther
+// than 2^31 / 8 = 2^28 units from the origin (the collision step aborts);
+// half of that is left for where the robot stands and moves in the World.
+constexpr double maxReach = 134217728.0;  // 2^27
 }  // namespace SkeletonFiles
 
 // Tuning constants of the engine humanoid.
