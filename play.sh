@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the game needs, builds it with its data, and runs it.
+# Installs what the game needs, builds it with its data (not the tests and
+# benchmarks: ./test.sh builds those), and runs it.
 #   ./play.sh        soccer
 #   ./play.sh race   the race
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
-velmarin_setup
+velmarin_setup play
 cd "$VELMARIN_ROOT/build/install"
 if [ ! -x ./Velmarin ]; then
   echo "Everything that exists is built, but the game itself is not built yet."
