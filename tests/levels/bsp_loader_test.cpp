@@ -228,8 +228,8 @@ TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
     // A broken file is a warning on stderr and in the log, naming the file
     // once; a missing one goes to the log only.
     const std::string warning = "Warning: Cannot load the level texture \"" + dir +
-                                "textures/broken.jpg\": Corrupt JPEG: Not a JPEG file: starts with 0x33 0x33; the level "
-                                "is drawn without it\n";
+                                "textures/broken.jpg\": Corrupt JPEG: Not a JPEG file: starts with 0x33 0x33; "
+                                "the level is drawn without it\n";
     EXPECT_EQ(stderrText, warning);
     EXPECT_EQ(log.text(), warning + "Texture missing: \"" + dir + "textures/absent\"\n");
 }

@@ -801,9 +801,10 @@ void MapLoader::loadTextures() {
             Log::common()->printf("Texture missing: \"%s\"\n", loggedName(i).c_str());
             continue;
         }
+        const std::string path = base + extension;
         std::string reason;
         try {
-            m_map.textures[static_cast<int>(i)] = Texture::fromFile(base + extension, TextureFormat::AUTO, Texture::TILE,
+            m_map.textures[static_cast<int>(i)] = Texture::fromFile(path, TextureFormat::AUTO, Texture::TILE,
                                                                     Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
             continue;
         } catch (const GImage::Error& e) {
@@ -812,7 +813,7 @@ void MapLoader::loadTextures() {
             reason = e.what();
         }
         // Play goes on without the texture, so this is a warning.
-        if (unloadable.insert(base + extension).second) {
+        if (unloadable.insert(path).second) {
             GApp::reportWarning("Cannot load the level texture \"" + loggedName(i) + extension + "\": " + reason +
                                 "; the level is drawn without it");
         }
