@@ -8,7 +8,7 @@ source "$(dirname "$0")/tools/setup.sh"
 velmarin_setup play
 cd "$VELMARIN_ROOT/build/install"
 if [ ! -x ./Velmarin ]; then
-  echo "Everything that exists is built, but the game itself is not built yet."
+  echo "The game's data is built, but the game itself is not built yet."
   exit 0
 fi
 exec ./Velmarin "$@"
