@@ -113,6 +113,7 @@ endfunction()
 # velmarin_make_data(NAME TOOL target OUTPUTS files... [ARGS args...] [DEPENDS files...])
 # Runs a data-making tool at build time. OUTPUTS are paths relative to the
 # install folder; the tool gets the install folder as its first argument.
+# The target joins the game's data (velmarin_add_game_data).
 function(velmarin_make_data name)
   cmake_parse_arguments(D "" "TOOL" "OUTPUTS;ARGS;DEPENDS" ${ARGN})
   set(outs)
@@ -125,4 +126,36 @@ function(velmarin_make_data name)
     WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR}
     COMMENT "Making ${name}")
   add_custom_target(${name} ALL DEPENDS ${outs})
+  velmarin_add_game_data(${name})
+endfunction()
+
+# velmarin_add_game_data(TARGET): the target makes files of the install
+# folder that the game reads, so the target "play" (the game and its data,
+# what ./play.sh builds) depends on it.
+function(velmarin_add_game_data target)
+  set_property(GLOBAL APPEND PROPERTY VELMARIN_GAME_DATA_TARGETS ${target})
+endfunction()
+
+# velmarin_unpack_openarena(NAME DIR dir PATTERNS patterns...)
+# Target NAME unpacks the files matching PATTERNS from Debian's OpenArena
+# packages (/usr/share/games/openarena/baseoa/*.pk3) into DIR once, at build
+# time, for the tests and benchmarks that read real levels (they depend on
+# it). No target when the packages or unzip are missing.
+function(velmarin_unpack_openarena name)
+  cmake_parse_arguments(U "" "DIR" "PATTERNS" ${ARGN})
+  set(pk3_dir /usr/share/games/openarena/baseoa)
+  file(GLOB pk3s ${pk3_dir}/*.pk3)
+  find_program(UNZIP_PROGRAM unzip)
+  if(NOT pk3s OR NOT UNZIP_PROGRAM)
+    return()
+  endif()
+  string(REPLACE ";" "," patterns "${U_PATTERNS}")
+  add_custom_command(OUTPUT ${U_DIR}/unpacked.stamp
+    COMMAND ${CMAKE_COMMAND} -DPK3_DIR=${pk3_dir} -DUNZIP=${UNZIP_PROGRAM}
+            -DPATTERNS=${patterns} -DOUT_DIR=${U_DIR} -DSTAMP=${U_DIR}/unpacked.stamp
+            -P ${CMAKE_SOURCE_DIR}/cmake/unpack_openarena.cmake
+    DEPENDS ${pk3s} ${CMAKE_SOURCE_DIR}/cmake/unpack_openarena.cmake
+    COMMENT "Unpacking ${name} from the OpenArena packages"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${U_DIR}/unpacked.stamp)
 endfunction()

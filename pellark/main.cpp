@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "G3D/GApp.h"
 #include "G3D/debugAssert.h"
@@ -22,14 +23,19 @@ int main(int argc, char** argv) {
 
     if (!G3D::fileExists("grid.png")) {
         if (chdir("build/install") != 0) {
-            // Stay where we are; the assertion below reports it.
+            // Stay where we are; the check below reports it.
         }
     }
-    debugAssertM(G3D::fileExists("grid.png"), "Velmarin cannot find its data files.");
 
     char cwd[1024] = {0};
     if (getcwd(cwd, sizeof(cwd)) == nullptr) {
         cwd[0] = '\0';
+    }
+    // A folder without the data is the user's setup, not a programming
+    // error: say which folder was searched last and fail.
+    if (!G3D::fileExists("grid.png")) {
+        G3D::GApp::reportError(std::string("Velmarin cannot find its data files. (") + cwd + ")");
+        return 1;
     }
     G3D::debugPrintf("cwd = %s\n", cwd);
 

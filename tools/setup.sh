@@ -42,7 +42,10 @@ velmarin_build() {
   cmake --build "$dir" -j "$VELMARIN_JOBS" ${VELMARIN_TARGET:+--target "$VELMARIN_TARGET"}
 }
 
+# velmarin_setup [TARGET]: the packages, then build/ configured with
+# everything (tests and benchmarks too) and built: all of it, or only TARGET
+# ("play": the game and its data). A later full build of build/ adds the rest.
 velmarin_setup() {
   velmarin_install_packages
-  velmarin_build "$VELMARIN_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  VELMARIN_TARGET="${1:-}" velmarin_build "$VELMARIN_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }

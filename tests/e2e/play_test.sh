@@ -335,19 +335,11 @@ scenario_robustness() {
     note "clicks outside every button do nothing"
     escape_ends_with_zero
 
-    # No data folder at all.
-    mkdir -p "$T/empty"
-    (cd "$T/empty" && G3D_ASSERT=exit "$BIN") >"$T/out.txt" 2>"$T/err.txt"
-    local status=$?
-    [ "$status" != 0 ] || fail "started without data: status 0"
-    grep -q "Velmarin cannot find its data files." "$T/err.txt" || fail "no message about the data files"
-    note "without data files: \"Velmarin cannot find its data files.\" and status $status"
-
     # One menu image missing: the run stops with the file's name.
     make_workdir "$T/broken"
     rm "$T/broken/crawlerButton.png"
     (cd "$T/broken" && G3D_ASSERT=exit timeout 90 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
-    status=$?
+    local status=$?
     [ "$status" != 0 ] && [ "$status" != 124 ] || fail "a missing image: status $status"
     grep -q "crawlerButton.png" "$T/err.txt" || fail "the missing image is not named"
     note "a missing image stops the program (status $status) naming the file"
@@ -367,7 +359,8 @@ scenario_robustness() {
 # real file changed by the sed script).
 broken_workdir() {
     local dir="$1" file="$2" how="$3"
-    make_workdir "$dir"
+    # A second broken file goes into the same copy.
+    [ -d "$dir" ] || make_workdir "$dir"
     # Every linked folder on the way to the file becomes a real folder of
     # links, so the broken copy never touches the install folder.
     local sub="" part f
@@ -415,15 +408,23 @@ fatal_case() {
     note "$file $how: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
 }
 
-# Files the program can go without: it starts, shows its menu, and says so
-# once.
+# Files the program can go without, all broken the same way ($1) in one run:
+# it starts, shows its menu, and says so once for each file, as a warning
+# only.
 warning_case() {
-    local file="$1" how="$2" dir="$T/warn$RANDOM"
-    broken_workdir "$dir" "$file" "$how"
+    local how="$1" dir="$T/warn$RANDOM" file
+    shift
+    for file in "$@"; do
+        broken_workdir "$dir" "$file" "$how"
+    done
     start_game "$dir"
     wait_for_first_menu
-    one_message_naming "$file" "Warning: " "$dir/log.txt"
-    note "$file $how: \"$(grep '^Warning: ' "$T/err.txt")\", the game goes on"
+    for file in "$@"; do
+        one_message_naming "$file" "Warning: " "$dir/log.txt"
+        note "$file $how: \"$(grep "^Warning: .*$(basename "$file")" "$T/err.txt")\""
+    done
+    ! grep -q "^Error" "$T/err.txt" "$dir/log.txt" || fail "$*: an error was reported, yet the game goes on"
+    note "the game goes on"
     escape_ends_with_zero
 }
 
@@ -444,13 +445,28 @@ skeleton_case() {
     note "skeleton $change, Humanoid -> Segmented: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
 }
 
+# A folder where the program finds no data ("grid.png"), neither in it nor in
+# its build/install: the one line on stderr names the folder searched last
+# ($2 below $1), status 1.
+no_data_case() {
+    local dir="$1" searched="$2" status
+    (cd "$dir" && G3D_ASSERT=exit timeout 60 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    status=$?
+    [ "$status" = 1 ] || fail "no data in $dir: expected exit status 1, got $status"
+    local expected="Error: Velmarin cannot find its data files. ($(cd "$dir/$searched" && pwd -P))"
+    [ "$(cat "$T/err.txt")" = "$expected" ] || fail "no data in $dir: expected only \"$expected\" on stderr"
+    note "no data in $dir: \"$expected\", status 1"
+}
+
 scenario_broken_data() {
     local how
+    warning_case missing dominant.fnt play.ico pause.ico step.ico
     for how in garbage truncated empty; do
-        warning_case dominant.fnt "$how"
+        warning_case "$how" dominant.fnt
     done
-    warning_case play.ico garbage
-    warning_case step.ico truncated
+    warning_case garbage play.ico
+    warning_case truncated step.ico
+    warning_case garbage test_maps/textures/field.jpg test_maps/textures/wall.jpg
     fatal_case console-small.fnt garbage
     fatal_case console-small.fnt missing
     fatal_case test_maps/maps/soccer.bsp missing
@@ -462,14 +478,24 @@ scenario_broken_data() {
     skeleton_case 's/JOINT LowerBack/JOINT LowerBak/'
     skeleton_case '0,/OFFSET 0.0000 0.0800 0.0000/s//OFFSET 0 1e20 0/'
 
-    # No display: the program says so and ends at once.
+    mkdir -p "$T/empty"
+    no_data_case "$T/empty" .
+    broken_workdir "$T/nogrid" grid.png missing
+    no_data_case "$T/nogrid" .
+    broken_workdir "$T/nogridbelow/build/install" grid.png missing
+    no_data_case "$T/nogridbelow" build/install
+
+    # No display, and no Wayland either: the program's message stands alone
+    # and it ends at once.
     local status
     make_workdir "$T/nodisplay"
-    (cd "$T/nodisplay" && unset DISPLAY && G3D_ASSERT=exit timeout 20 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$T/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR G3D_ASSERT=exit timeout 20 "$BIN") \
+        >"$T/out.txt" 2>"$T/err.txt"
     status=$?
     [ "$status" = 1 ] || fail "without a display: expected exit status 1, got $status"
     grep -q "^Error: Cannot open the display" "$T/err.txt" || fail "without a display: no message saying so"
-    note "without a display: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+    [ "$(wc -l <"$T/err.txt")" = 1 ] || fail "without a display: more than the program's one line on stderr"
+    note "without a display: \"$(cat "$T/err.txt")\", status 1"
 }
 
 start_display

@@ -190,11 +190,11 @@ TEST(BspLoader, EntityTextIsParsedByFixedOffsets) {
     }
 }
 
-TEST(BspLoader, TexturesFallBackToTgaAndLogWhatIsMissingOrBroken) {
+TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
     const std::string dir = makeScratchFolder();
     ASSERT_EQ(std::system(("mkdir -p " + dir + "textures " + dir + "maps").c_str()), 0);
-    // "found" as JPEG, "tgaonly" as TGA, "broken" a JPEG that is not one,
-    // "absent" nowhere.
+    // "found" as JPEG, "tgaonly" as TGA, "broken" a JPEG that is not one
+    // (named by two records), "absent" nowhere.
     const std::vector<levelgen::DrawnTexture> drawn = levelgen::drawLevelTextures();
     tools::writeJpeg(dir + "textures/found.jpg", drawn[0].image, 80);
     std::vector<uint8_t> tga(18 + 2 * 2 * 4, 0x80);
@@ -209,20 +209,29 @@ TEST(BspLoader, TexturesFallBackToTgaAndLogWhatIsMissingOrBroken) {
 
     levelgen::LevelDescription d = smallLevel();
     d.textures = {{"textures/found", 1, 1}, {"textures/tgaonly", 1, 1}, {"textures/broken", 1, 1},
-                  {"textures/absent", 1, 1}};
+                  {"textures/absent", 1, 1}, {"textures/broken", 1, 1}};
     writeBytes(dir + "maps/t.bsp", levelgen::buildLevel(d).serialize());
 
     LogCapture log;
     Map map;
-    ASSERT_TRUE(map.load(dir, "t.bsp"));
-    ASSERT_EQ(map.textures.size(), 4);
+    ::testing::internal::CaptureStderr();
+    const bool loaded = map.load(dir, "t.bsp");
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(map.textures.size(), 5);
     EXPECT_TRUE(map.textures[0].notNull());
     ASSERT_TRUE(map.textures[1].notNull());
     EXPECT_FALSE(map.textures[1]->opaque()) << "a 32-bit TGA has alpha";
     EXPECT_TRUE(map.textures[2].isNull());
     EXPECT_TRUE(map.textures[3].isNull());
-    EXPECT_EQ(log.text(), "Error loading: \"" + dir + "textures/broken\"\n" + "Texture missing: \"" + dir +
-                              "textures/absent\"\n");
+    EXPECT_TRUE(map.textures[4].isNull());
+    // A broken file is a warning on stderr and in the log, naming the file
+    // once; a missing one goes to the log only.
+    const std::string warning = "Warning: Cannot load the level texture \"" + dir +
+                                "textures/broken.jpg\": Corrupt JPEG: Not a JPEG file: starts with 0x33 0x33; "
+                                "the level is drawn without it\n";
+    EXPECT_EQ(stderrText, warning);
+    EXPECT_EQ(log.text(), warning + "Texture missing: \"" + dir + "textures/absent\"\n");
 }
 
 TEST(BspLoader, LightMapsAreBrightenedAndSolidContentsMarked) {

@@ -90,19 +90,20 @@ TEST_F(DebugRender, JointsAreRedMarkers) {
 
 namespace {
 
-// Screen quadrants of the space test, with the camera at the origin looking
-// down -z and the geoms 10 units away.
-enum Quadrant { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT, QUADRANTS };
-const Vector3 quadrantCentre[QUADRANTS] = {Vector3(-2.5f, 2.5f, -10), Vector3(2.5f, 2.5f, -10),
-                                           Vector3(-2.5f, -2.5f, -10), Vector3(2.5f, -2.5f, -10)};
+// Screen cells of the space test (three columns, two rows), with the camera
+// at the origin looking down -z and the geoms 10 units away.
+enum Cell { TOP_LEFT, TOP_MIDDLE, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_MIDDLE, BOTTOM_RIGHT, CELLS };
+const int COLUMNS = 3;
+int column(Cell c) { return c % COLUMNS; }
+int row(Cell c) { return c / COLUMNS; }
+Vector3 cellCentre(Cell c) { return Vector3((column(c) - 1) * 3.85f, row(c) == 0 ? 2.5f : -2.5f, -10); }
 
-// Pixels of each quadrant of shot whose hue is that of colour (the pixel
-// divided by its brightest channel, so blending over black and overlapping
-// lines do not matter).
-int huePixels(const GImage& shot, Quadrant q, const Color4& colour) {
-    const int w = shot.width() / 2, h = shot.height() / 2;
-    const int x0 = (q == TOP_RIGHT || q == BOTTOM_RIGHT) ? w : 0;
-    const int y0 = (q == BOTTOM_LEFT || q == BOTTOM_RIGHT) ? h : 0;
+// Pixels of cell c of shot whose hue is that of colour (the pixel divided by
+// its brightest channel, so blending over black and overlapping lines do not
+// matter).
+int huePixels(const GImage& shot, Cell c, const Color4& colour) {
+    const int w = shot.width() / COLUMNS, h = shot.height() / 2;
+    const int x0 = column(c) * w, y0 = row(c) * h;
     int n = 0;
     for (int y = y0; y < y0 + h; ++y) {
         for (int x = x0; x < x0 + w; ++x) {
@@ -117,6 +118,10 @@ int huePixels(const GImage& shot, Quadrant q, const Color4& colour) {
     return n;
 }
 
+// A square of side 1.5 about the origin in the xy plane, as two triangles.
+const float squareVertices[4][3] = {{-0.75f, -0.75f, 0}, {0.75f, -0.75f, 0}, {0.75f, 0.75f, 0}, {-0.75f, 0.75f, 0}};
+const dTriIndex squareTriangles[6] = {0, 1, 2, 0, 2, 3};
+
 }  // namespace
 
 // The geom transform calls are deprecated in ODE 0.16 but still work.
@@ -125,17 +130,25 @@ int huePixels(const GImage& shot, Quadrant q, const Color4& colour) {
 TEST_F(DebugRender, SpaceDrawsEachGeomClassInItsColourAndTransformedGeomsWhereTheyAre) {
     dSpaceID space = dSimpleSpaceCreate(0);
     const auto place = [](dGeomID g, const Vector3& at) { setGeomPosition(g, at); };
-    place(dCreateBox(space, 1.5, 1.5, 1.5), quadrantCentre[TOP_LEFT]);
-    place(dCreateCapsule(space, 0.5, 1.5), quadrantCentre[BOTTOM_LEFT]);
-    place(dCreateCylinder(space, 0.7, 1.5), quadrantCentre[BOTTOM_RIGHT]);
-    // The sphere hangs in a transform placed in the top left quadrant and is
+    place(dCreateBox(space, 1.5, 1.5, 1.5), cellCentre(TOP_LEFT));
+    place(dCreateCapsule(space, 0.5, 1.5), cellCentre(BOTTOM_LEFT));
+    place(dCreateCylinder(space, 0.7, 1.5), cellCentre(BOTTOM_RIGHT));
+    // The sphere hangs in a transform placed in the top left cell and is
     // moved by it into the top right one.
     dGeomID transform = dCreateGeomTransform(space);
     dGeomID sphere = dCreateSphere(0, 0.8);
     dGeomTransformSetGeom(transform, sphere);
     dGeomTransformSetCleanup(transform, 1);
-    place(transform, quadrantCentre[TOP_LEFT] + Vector3(0, 0, -2));
-    place(sphere, quadrantCentre[TOP_RIGHT] - quadrantCentre[TOP_LEFT]);
+    place(transform, cellCentre(TOP_LEFT) + Vector3(0, 0, -2));
+    place(sphere, cellCentre(TOP_RIGHT) - cellCentre(TOP_LEFT));
+    // The mesh's vertices lie about the origin: the geom's place moves them.
+    dTriMeshDataID meshData = dGeomTriMeshDataCreate();
+    dGeomTriMeshDataBuildSingle(meshData, squareVertices, sizeof(squareVertices[0]), 4, squareTriangles, 6,
+                                3 * sizeof(dTriIndex));
+    place(dCreateTriMesh(space, meshData, nullptr, nullptr, nullptr), cellCentre(TOP_MIDDLE));
+    dGeomID ray = dCreateRay(space, 2);
+    const Vector3 rayStart = cellCentre(BOTTOM_MIDDLE) - Vector3(1, 0, 0);
+    dGeomRaySet(ray, rayStart.x, rayStart.y, rayStart.z, 1, 0, 0);
     // Planes are never drawn: this one would cover the whole view.
     dCreatePlane(space, 0, 0, 1, -20);
 
@@ -146,25 +159,27 @@ TEST_F(DebugRender, SpaceDrawsEachGeomClassInItsColourAndTransformedGeomsWhereTh
 
     const struct {
         int geomClass;
-        Quadrant where;
-    } expected[] = {{dBoxClass, TOP_LEFT}, {dSphereClass, TOP_RIGHT}, {dCapsuleClass, BOTTOM_LEFT},
-                    {dCylinderClass, BOTTOM_RIGHT}};
+        Cell where;
+    } expected[] = {{dBoxClass, TOP_LEFT},       {dTriMeshClass, TOP_MIDDLE}, {dSphereClass, TOP_RIGHT},
+                    {dCapsuleClass, BOTTOM_LEFT}, {dRayClass, BOTTOM_MIDDLE}, {dCylinderClass, BOTTOM_RIGHT}};
     for (const auto& e : expected) {
         const Color4 colour = debugDrawColor(e.geomClass);
         ASSERT_GT(colour.a, 0) << e.geomClass;
         ASSERT_LT(colour.a, 1) << e.geomClass << ": translucent";
-        for (int q = 0; q < QUADRANTS; ++q) {
-            const int n = huePixels(shot, Quadrant(q), colour);
-            if (q == e.where) {
-                EXPECT_GT(n, 20) << "class " << e.geomClass << " missing from quadrant " << q;
+        for (int c = 0; c < CELLS; ++c) {
+            const int n = huePixels(shot, Cell(c), colour);
+            if (c == e.where) {
+                EXPECT_GT(n, 20) << "class " << e.geomClass << " missing from cell " << c;
             } else {
-                EXPECT_EQ(n, 0) << "class " << e.geomClass << " drawn in quadrant " << q;
+                EXPECT_EQ(n, 0) << "class " << e.geomClass << " drawn in cell " << c;
             }
         }
     }
-    // Wire frames only: the middle of each shape stays black.
-    EXPECT_TRUE(gltest::pixelNear(rd(), gltest::WINDOW_WIDTH / 2, gltest::WINDOW_HEIGHT / 2, Color3::black()));
+    // Wire frames only: the middle of the square mesh stays black.
+    const int middleX = gltest::WINDOW_WIDTH / 2, middleY = gltest::WINDOW_HEIGHT / 4;
+    EXPECT_TRUE(gltest::pixelNear(rd(), middleX, middleY, Color3::black()));
     EXPECT_TRUE(rec.failures.empty());
     dSpaceDestroy(space);
+    dGeomTriMeshDataDestroy(meshData);
 }
 #pragma GCC diagnostic pop

@@ -9,8 +9,11 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "G3D/BinaryInput.h"
+#include "G3D/GApp.h"
+#include "G3D/GImage.h"
 #include "G3D/Log.h"
 #include "G3D/Texture.h"
 #include "G3D/TextureFormat.h"
@@ -785,22 +788,34 @@ void MapLoader::buildFaceSets() {
 void MapLoader::loadTextures() {
     m_map.textures.resize(static_cast<int>(m_textureNames.size()));
     if (!m_map.makeTextures) return;
+    // A file that several texture records name is reported once.
+    std::set<std::string> unloadable;
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
         const std::string base = m_directory + m_textureNames[i];
-        std::string path;
+        std::string extension;
         if (fileExists(base + ".jpg")) {
-            path = base + ".jpg";
+            extension = ".jpg";
         } else if (fileExists(base + ".tga")) {
-            path = base + ".tga";
+            extension = ".tga";
         } else {
             Log::common()->printf("Texture missing: \"%s\"\n", loggedName(i).c_str());
             continue;
         }
+        const std::string path = base + extension;
+        std::string reason;
         try {
             m_map.textures[static_cast<int>(i)] = Texture::fromFile(path, TextureFormat::AUTO, Texture::TILE,
                                                                     Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
-        } catch (const std::exception&) {
-            Log::common()->printf("Error loading: \"%s\"\n", loggedName(i).c_str());
+            continue;
+        } catch (const GImage::Error& e) {
+            reason = e.reason;
+        } catch (const std::exception& e) {
+            reason = e.what();
+        }
+        // Play goes on without the texture, so this is a warning.
+        if (unloadable.insert(path).second) {
+            GApp::reportWarning("Cannot load the level texture \"" + loggedName(i) + extension + "\": " + reason +
+                                "; the level is drawn without it");
         }
     }
 }

@@ -9,7 +9,6 @@
 #include "G3D/Texture.h"
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
-#include "G3D/fileutils.h"
 #include "G3D/g3dmath.h"
 #include "G3D/stringutils.h"
 #include "vosk/hudui_window.h"
@@ -58,13 +57,9 @@ HUDUI::~HUDUI() {
 
 namespace {
 
-// The icon in fileName, or null when the file is missing; a file that
-// cannot be read is reported once and leaves the icon null too (the
-// window buttons are then drawn without it).
+// The icon in fileName, or null when the file is missing or cannot be read;
+// either is reported once (the window buttons are then drawn without it).
 TextureRef loadIcon(const std::string& fileName) {
-    if (!fileExists(fileName)) {
-        return TextureRef();
-    }
     try {
         return Texture::fromFile(fileName, TextureFormat::RGBA8, Texture::DIM_2D,
                                  Texture::Settings(Texture::CLAMP, Texture::TRILINEAR_MIPMAP));
@@ -80,12 +75,10 @@ void HUDUI::init(VApp* application, const GFontRef& debugFont) {
     app = application;
     font = debugFont;
     largeFont = debugFont;
-    if (fileExists("dominant.fnt")) {
-        try {
-            largeFont = GFont::fromFile("dominant.fnt");
-        } catch (const std::exception& e) {
-            GApp::reportWarning(std::string(e.what()) + "; the HUD uses the debug font instead");
-        }
+    try {
+        largeFont = GFont::fromFile("dominant.fnt");
+    } catch (const std::exception& e) {
+        GApp::reportWarning(std::string(e.what()) + "; the HUD uses the debug font instead");
     }
     playIcon = loadIcon("play.ico");
     pauseIcon = loadIcon("pause.ico");

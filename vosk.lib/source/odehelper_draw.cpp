@@ -3,7 +3,9 @@
 #include "G3D/Box.h"
 #include "G3D/Capsule.h"
 #include "G3D/Cylinder.h"
+#include "G3D/Array.h"
 #include "G3D/Draw.h"
+#include "G3D/Ray.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/Sphere.h"
 #include "vosk/odehelper.h"
@@ -25,6 +27,23 @@ CoordinateFrame placedFrame(dGeomID geom) {
     return frame;
 }
 
+// The edges of every triangle of a triangle mesh. ODE gives the corners
+// placed like the geom, so only the outer frame is left to apply.
+void drawTriMesh(RenderDevice* rd, dGeomID mesh, const CoordinateFrame& outer, const Color4& wire) {
+    const int triangles = dGeomTriMeshGetTriangleCount(mesh);
+    Array<Vector3> edges;
+    edges.reserve(6 * triangles);
+    for (int i = 0; i < triangles; ++i) {
+        dVector3 corner[3];
+        dGeomTriMeshGetTriangle(mesh, i, &corner[0], &corner[1], &corner[2]);
+        for (int e = 0; e < 3; ++e) {
+            edges.append(outer.pointToWorldSpace(toVector3(corner[e])));
+            edges.append(outer.pointToWorldSpace(toVector3(corner[(e + 1) % 3])));
+        }
+    }
+    Draw::lineSegments(edges, rd, wire);
+}
+
 // The geom transform calls are deprecated in ODE 0.16 but still work, and
 // the entities wrap their offset geoms in transforms.
 #pragma GCC diagnostic push
@@ -35,7 +54,7 @@ void drawGeom(RenderDevice* rd, dGeomID geom, const CoordinateFrame& outer) {
         return;
     }
     const int geomClass = dGeomGetClass(geom);
-    if (geomClass == dPlaneClass || geomClass == dRayClass || geomClass == dTriMeshClass) {
+    if (geomClass == dPlaneClass) {
         return;
     }
     if (geomClass == dGeomTransformClass) {
@@ -49,6 +68,20 @@ void drawGeom(RenderDevice* rd, dGeomID geom, const CoordinateFrame& outer) {
     const Color4 wire = debugDrawColor(geomClass);
     const Color4 noFill = Color4::clear();
     switch (geomClass) {
+    case dTriMeshClass:
+        drawTriMesh(rd, geom, outer, wire);
+        break;
+    case dRayClass: {
+        // ODE gives the ray placed like the geom, so only the outer frame is
+        // left to apply.
+        dVector3 start, direction;
+        dGeomRayGet(geom, start, direction);
+        const Vector3 length = toVector3(direction) * static_cast<float>(dGeomRayGetLength(geom));
+        Draw::ray(Ray::fromOriginAndDirection(outer.pointToWorldSpace(toVector3(start)),
+                                              outer.vectorToWorldSpace(length)),
+                  rd, wire);
+        break;
+    }
     case dBoxClass: {
         dVector3 lengths;
         dGeomBoxGetLengths(geom, lengths);
@@ -92,6 +125,8 @@ Color4 debugDrawColor(int geomClass) {
     case dCapsuleClass: return Color4(1, 0, 1, WIRE_ALPHA);
     case dCylinderClass: return Color4(0, 1, 1, WIRE_ALPHA);
     case dSphereClass: return Color4(1, 1, 0, WIRE_ALPHA);
+    case dTriMeshClass: return Color4(0, 1, 0, WIRE_ALPHA);
+    case dRayClass: return Color4(1, 1, 1, WIRE_ALPHA);
     default: return Color4::clear();
     }
 }

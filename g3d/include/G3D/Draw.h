@@ -14,6 +14,8 @@
 namespace G3D {
 
 class AABox;
+template <class T>
+class Array;
 class Box;
 class Capsule;
 class CoordinateFrame;
@@ -60,6 +62,10 @@ public:
     // A world-space line; scale multiplies the line width.
     static void lineSegment(const LineSegment& segment, RenderDevice* rd,
                             const Color4& color = Color4(1, 0, 0, 1), double scale = 1.0);
+    // World-space lines from each even-numbered point to the next, in one
+    // batch; scale multiplies the line width.
+    static void lineSegments(const Array<Vector3>& endpoints, RenderDevice* rd,
+                             const Color4& color = Color4(1, 0, 0, 1), double scale = 1.0);
     static void ray(const Ray& ray, RenderDevice* rd, const Color4& color = Color4(1, 0, 0, 1),
                     double scale = 1.0);
     // An arrow from start along direction.

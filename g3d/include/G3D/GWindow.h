@@ -42,6 +42,12 @@ public:
     typedef GWindowSettings Settings;
 
 
+    // Starts SDL's video subsystem unless it runs; true when this call
+    // started it. Without WAYLAND_DISPLAY (and without SDL_VIDEODRIVER) SDL
+    // never tries Wayland. Throws std::runtime_error with SDL's message when
+    // the subsystem cannot start.
+    static bool startVideo();
+
     // Starts SDL's video subsystem when needed, opens the window and makes
     // its context current. Throws std::runtime_error with SDL's message when
     // no window or context can be had (for example without a display).

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "G3D/AABox.h"
+#include "G3D/Array.h"
 #include "G3D/Box.h"
 #include "G3D/Capsule.h"
 #include "G3D/CoordinateFrame.h"
@@ -274,6 +275,10 @@ void Draw::plane(const Plane& p, RenderDevice* rd, const Color4& solid, const Co
 void Draw::lineSegment(const LineSegment& s, RenderDevice* rd, const Color4& color, double scale) {
     Vector3 pts[2] = {s.point(0), s.point(1)};
     lines(rd, color, float(scale), pts, 2);
+}
+
+void Draw::lineSegments(const Array<Vector3>& endpoints, RenderDevice* rd, const Color4& color, double scale) {
+    lines(rd, color, float(scale), endpoints.getCArray(), endpoints.size() - endpoints.size() % 2);
 }
 
 void Draw::ray(const Ray& r, RenderDevice* rd, const Color4& color, double scale) {

@@ -73,12 +73,7 @@ GApp::GApp(const Settings& settings) : m_settings(settings) {
     if (settings.writeLicenseFile) writeLicense();
 
     if (!settings.headless) {
-        if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-                throw std::runtime_error(std::string("Cannot start SDL video: ") + SDL_GetError());
-            }
-            m_sdlStarted = true;
-        }
+        m_sdlStarted = GWindow::startVideo();
         try {
             m_window = GWindow::create(settings.window);
         } catch (...) {

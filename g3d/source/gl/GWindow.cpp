@@ -75,12 +75,35 @@ bool offscreenMultisampling(int samples) {
     return maxSamples >= samples;
 }
 
+// Without a Wayland display set, SDL would still try its Wayland driver,
+// whose library prints its own complaint (about XDG_RUNTIME_DIR) before our
+// message when there is no display at all. So SDL is given its own driver
+// list without Wayland, unless SDL_VIDEODRIVER chooses.
+void leaveOutWaylandWithoutDisplay() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((wayland != nullptr && *wayland != '\0') || std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (driver == "wayland") continue;
+        drivers += (drivers.empty() ? "" : ",") + driver;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 }  // namespace
 
-GWindow* GWindow::create(const Settings& settings) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+bool GWindow::startVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return false;
+    leaveOutWaylandWithoutDisplay();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
     }
+    return true;
+}
+
+GWindow* GWindow::create(const Settings& settings) {
+    startVideo();
     requireWindowSystem();
 
     // Where the samples are had, best first: offscreen behind a single-sampled

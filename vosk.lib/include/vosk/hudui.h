@@ -52,8 +52,8 @@ public:
 
     // Keeps the application and its debug font; loads "dominant.fnt" (the
     // debug font when the file is missing) and the three icons (each left
-    // null when its file is missing). A file that is there but cannot be
-    // read is treated as missing and reported once as a warning.
+    // null when its file is missing). A file that is missing or cannot be
+    // read is reported once as a warning.
     void init(VApp* app, const G3D::GFontRef& debugFont);
 
     // Draws the chart and the windows (enters and leaves 2-D mode itself).

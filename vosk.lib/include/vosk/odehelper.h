@@ -113,11 +113,12 @@ void getAMotorAxis(dJointID motor, int axisNum, G3D::Vector3& axis);
 
 // ---- Debug drawing (odehelper_draw.cpp) --------------------------------------
 
-// Draws every geom of space (and of the spaces inside it) in wire frame
-// where ODE has it, in world units: boxes, capsules, cylinders and spheres
-// each in their own translucent colour (debugDrawColor); a geom inside a
-// geom transform at the transform's frame times its own. Planes and the
-// other classes (triangle meshes, rays) are not drawn. Needs a GL context.
+// Draws every geom of space (and of the spaces inside it) except planes in
+// wire frame where ODE has it, in world units: boxes, capsules, cylinders,
+// spheres, triangle meshes (every triangle's edges) and rays (an arrow from
+// the start over the ray's length), each class in its own translucent colour
+// (debugDrawColor); a geom inside a geom transform at the transform's frame
+// times its own. Needs a GL context.
 void debugDrawSpace(G3D::RenderDevice* rd, dSpaceID space);
 // The wire colour of ODE geom class geomClass in debugDrawSpace; fully
 // transparent for a class it does not draw.
