@@ -451,6 +451,8 @@ scenario_broken_data() {
     note "without a display: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
 }
 
+# Sourced (by bench/window/window_fps.sh): only the helpers above.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 start_display
 case "$SCENARIO" in
     start_from_root | soccer | soccer_goal | race | robustness | broken_data) "scenario_$SCENARIO" ;;
