@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "G3D/System.h"
+#include "common/flatout.h"
 #include "soccer_match.h"
 #include "vosk/postprocess.h"
 #include "vosk/vapp.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("soccer match, 1024 x 768, rasteriser threads: %s\n", threads ? threads : "all cores");
+    benchframe::printRunsWithoutWait();
 
     auto passes = [] { return &World::instance()->renderPasses; };
     const std::vector<Case> switchable = {
