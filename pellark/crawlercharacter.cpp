@@ -36,32 +36,31 @@ void CrawlerCharacter::buildBody() {
     const float hipY = -2 * crawlerSegmentLength;
     addBoxBody(bodyName, CoordinateFrame(Vector3(0, hipY, 0)), bodyDimensions, material, crawlerBodyDensity);
 
-    // A leg hangs beside the box, its capsule touching the box's side; its
-    // hip is the point where the two touch, on the box's side face.
-    const float faceX = crawlerBodyX / 2;
-    const float hipX = faceX + 2 * crawlerLegRadius;
+    // A leg hangs beside the box, its capsule touching the box's side. The
+    // hip is the top of the leg's axis: the leg's rounded top reaches the
+    // box's side however the leg turns about it.
+    const float hipX = crawlerBodyX / 2 + 2 * crawlerLegRadius;
     const float hipZ = crawlerBodyZ / 2 - 2 * crawlerLegRadius;
     const Vector3 legSides[4] = {Vector3(1, 1, 1), Vector3(-1, 1, 1), Vector3(1, 1, -1), Vector3(-1, 1, -1)};
     const CoordinateFrame kneeFrame(Vector3(0, -crawlerSegmentLength, 0));
     for (int leg = 0; leg < 4; ++leg) {
         const LegNames& n = legNames[leg];
         const CoordinateFrame upperFrame(legSides[leg] * Vector3(hipX, hipY, hipZ));
-        const Vector3 hip = legSides[leg] * Vector3(faceX, hipY, hipZ);
-        addUniversalJoint(n.upperPart, bodyName, n.hipJoint, CoordinateFrame(), upperFrame, hip);
+        addUniversalJoint(n.upperPart, bodyName, n.hipJoint, CoordinateFrame(), upperFrame);
         addBallJoint(n.lowerPart, n.upperPart, n.kneeJoint, upperFrame, kneeFrame);
     }
 }
 
 void CrawlerCharacter::addUniversalJoint(const std::string& partName, const std::string& parentName,
                                          const std::string& jointName, const CoordinateFrame& parentFrame,
-                                         const CoordinateFrame& relativeFrame, const Vector3& anchor) {
+                                         const CoordinateFrame& relativeFrame) {
     addSegment(partName, parentName, parentFrame, relativeFrame, material, crawlerLegRadius,
                crawlerSegmentLength);
     const float lo = static_cast<float>(-inf());
     const float hi = static_cast<float>(inf());
     Entity::addUniversalJoint(jointName, parentName, partName, relativeFrame.rotation * Vector3(0, 1, 0),
-                              relativeFrame.rotation * Vector3(0, 0, 1), anchor, crawlerJointMaxTorque, lo, lo, hi,
-                              hi, crawlerJointDisplaySize);
+                              relativeFrame.rotation * Vector3(0, 0, 1), relativeFrame.translation,
+                              crawlerJointMaxTorque, lo, lo, hi, hi, crawlerJointDisplaySize);
     addServo(jointName, crawlerServoRateGain, crawlerServoErrorGain);
     servo(jointName)->setGoal(Vector3(0, 0, 0));
 }

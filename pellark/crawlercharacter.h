@@ -49,12 +49,12 @@ public:
 protected:
     // The body, then the legs front left, front right, back left, back right.
     void buildBody();
-    // One upper segment at relativeFrame on a universal hip (first axis
-    // vertical, second forward) with its servo, the hip at anchor (both in
-    // the parent's frame; frames without rotation).
+    // One upper segment on a universal hip (first axis vertical, second
+    // forward) with its servo. Frames without rotation; relativeFrame's
+    // translation is the anchor in the parent's frame.
     void addUniversalJoint(const std::string& partName, const std::string& parentName,
                            const std::string& jointName, const G3D::CoordinateFrame& parentFrame,
-                           const G3D::CoordinateFrame& relativeFrame, const G3D::Vector3& anchor);
+                           const G3D::CoordinateFrame& relativeFrame);
     // One lower segment on a ball knee with its servo.
     void addBallJoint(const std::string& partName, const std::string& parentName,
                       const std::string& jointName, const G3D::CoordinateFrame& parentFrame,

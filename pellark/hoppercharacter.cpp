@@ -24,19 +24,16 @@ HopperCharacter::HopperCharacter(const std::string& name, const std::string& /*f
     : Character(name, "root") {
     // The plate lies centred on the tops of the legs (a leg's top is
     // legTopY below the body part's origin) and is drawn where it collides;
-    // the legs stand inside its footprint, their capsules flush with its
-    // edges.
+    // the legs stand just beyond its corners.
     const Vector3 plateSize(hopperPlateX, hopperPlateY, hopperPlateZ);
     addPart(bodyName, "", bodyFrame);
     addBoxBody(bodyName, CoordinateFrame(Vector3(0, hopperLegTopY, 0)), plateSize, material, hopperBodyDensity);
 
-    const float legX = hopperPlateX / 2 - 2 * hopperLegRadius;
-    const float legZ = hopperPlateZ / 2 - 2 * hopperLegRadius;
     const Vector3 legOffsets[4] = {
-        Vector3(legX, hopperLegTopY, legZ),
-        Vector3(-legX, hopperLegTopY, legZ),
-        Vector3(legX, hopperLegTopY, -legZ),
-        Vector3(-legX, hopperLegTopY, -legZ),
+        Vector3(hopperLegOffset, hopperLegTopY, hopperLegOffset),
+        Vector3(-hopperLegOffset, hopperLegTopY, hopperLegOffset),
+        Vector3(hopperLegOffset, hopperLegTopY, -hopperLegOffset),
+        Vector3(-hopperLegOffset, hopperLegTopY, -hopperLegOffset),
     };
     for (int i = 0; i < 4; ++i) {
         addSegment(legNames[i], bodyName, bodyFrame, CoordinateFrame(legOffsets[i]), material, hopperLegRadius,

@@ -73,6 +73,9 @@ constexpr float hopperLegLength = 0.5f;
 constexpr float hopperLegRadius = 0.03f;
 // The legs' tops (and the plate's centre) below the body part's origin.
 constexpr float hopperLegTopY = -1;
+// Each leg's axis is this far from the plate's centre along x and along z:
+// just beyond the plate's corner, the capsule 0.011 from the corner's edge.
+constexpr float hopperLegOffset = 0.55f;
 // A leg slides through the plate at most its own length: at the low limit
 // the plate is at the leg's foot, at the high limit on its top.
 constexpr float hopperSliderLow = -hopperLegLength;

@@ -32,11 +32,11 @@ void WheeledCharacter::buildBody() {
     const CoordinateFrame bodyFrame(Vector3(0, 0, wheeledBodyOffsetZ));
     addBoxBody(bodyName, bodyFrame, bodyDimensions, material, wheeledBodyDensity);
 
-    // Each wheel turns about its centre, which lies on the frame: the front
-    // wheels' on the box's sides, the back wheel's on the middle of its back
-    // edge.
-    const float sideX = wheeledBodyX / 2;
-    const float backZ = wheeledBodyOffsetZ - wheeledBodyZ / 2;
+    // Two front wheels beside the box, their inner faces on its sides, and
+    // one wheel behind it, its rim on the box's back face; each turns about
+    // its centre.
+    const float sideX = wheeledBodyX / 2 + wheelWidth / 2;
+    const float backZ = wheeledBodyOffsetZ - wheeledBodyZ / 2 - wheelRadius;
     const char* const wheels[3] = {leftFrontWheelName, rightFrontWheelName, backWheelName};
     const Vector3 offsets[3] = {Vector3(sideX, 0, wheeledFrontAxleZ), Vector3(-sideX, 0, wheeledFrontAxleZ),
                                 Vector3(0, 0, backZ)};

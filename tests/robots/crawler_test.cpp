@@ -54,9 +54,9 @@ TEST_F(Crawler, HasNinePartsEightJointsAndEightActiveServosAtRest) {
         EXPECT_EQ(std::string(n.upperPart), crawler->part(n.lowerPart)->parent->name());
     }
     EXPECT_EQ("body", crawler->rootPart->name());
-    // The hip lies where the leg touches the body box's side.
+    // The hip is the top of the upper leg.
     robottest::expectNear(Vector3(-0.31f, -0.5f, -0.44f), crawler->partFrame("upperBackRightLeg").translation, 1e-6f);
-    robottest::expectNear(Vector3(-0.25f, -0.5f, -0.44f), crawler->joint("upperBackRightJoint")->m_anchor, 1e-6f);
+    robottest::expectNear(Vector3(-0.31f, -0.5f, -0.44f), crawler->joint("upperBackRightJoint")->m_anchor, 1e-6f);
     robottest::expectNear(Vector3(0, -0.25f, 0), crawler->joint("lowerBackRightJoint")->m_anchor, 1e-6f);
 }
 

@@ -13,6 +13,7 @@
 #include "robotfixture.h"
 
 using namespace G3D;
+using robottest::KeyScript;
 using robottest::RobotWorldTest;
 
 namespace {
@@ -25,20 +26,6 @@ protected:
         return c;
     }
     static Vector3 heading(CrawlerCharacter& c) { return c.frame().rotation * Vector3(0, 0, 1); }
-};
-
-// Two keys go down and two come up, the pairs alternating every 0.15 s (9
-// frames), starting with the first pair down.
-struct KeyScript {
-    int down1, down2, up1, up2;
-    void operator()(int frame, UserInput& ui) const {
-        if (frame % 9 != 0) return;
-        const bool first = (frame / 9) % 2 == 0;
-        ui.pressKey(first ? down1 : up1);
-        ui.pressKey(first ? down2 : up2);
-        ui.releaseKey(first ? up1 : down1);
-        ui.releaseKey(first ? up2 : down2);
-    }
 };
 
 TEST_F(CrawlerWalk, StandsOnThePlane) {

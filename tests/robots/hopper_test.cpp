@@ -61,8 +61,8 @@ TEST_F(Hopper, HasAPlateOnABareRootAndFourSlidingLegs) {
         EXPECT_TRUE(s->active);
         EXPECT_EQ(0, s->sliderGoal);
     }
-    // Inside the plate's footprint, flush with its edges.
-    robottest::expectNear(Vector3(-0.44f, 0, -0.44f), hopper->partFrame("lb").translation, 1e-6f);
+    // Just beyond the plate's corner.
+    robottest::expectNear(Vector3(-0.55f, 0, -0.55f), hopper->partFrame("lb").translation, 1e-6f);
     // Any file name or flags make the same hopper.
     HopperCharacterRef other = HopperCharacter::create("other", "nothing.asf", true, false);
     EXPECT_EQ(hopper->parts.size(), other->parts.size());

@@ -1,24 +1,24 @@
-// Every robot is one machine: standing in the World, each rotational joint's
-// anchor lies on both parts it joins, the two parts of a slider touch, and
-// each part is drawn exactly where it collides.
+// Every robot is one machine. Standing in the World, every two parts joined by
+// a joint touch (their collision shapes at most kTouching apart), every joint
+// anchor lies inside or on one of the two parts it joins, and every part is
+// drawn exactly where it collides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "G3D/AABox.h"
 #include "G3D/Box.h"
-#include "G3D/Capsule.h"
-#include "G3D/Cylinder.h"
 #include "G3D/Shape.h"
-#include "asfcharacter.h"
 #include "crawlercharacter.h"
 #include "hoppercharacter.h"
 #include "humanoidcharacter.h"
 #include "robotfixture.h"
+#include "shapedistance.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/graphicsdata.h"
 #include "vosk/humanoid.h"
@@ -26,149 +26,45 @@
 
 using namespace G3D;
 using robottest::RobotWorldTest;
+using robottest::SolidShape;
 using vosk::Entity;
 
 namespace {
 
-// How far a joint's anchor may lie from a part's collision shapes, and the
-// widest gap between a slider's two parts (world units).
-const float kOnPart = 0.05f;
-// How far the drawn model's bounds may differ from the collision shapes'.
-const float kDrawnBounds = 0.02f;
+// The widest gap between two jointed parts that still counts as touching
+// (world units).
+const double kTouching = 0.02;
+// How far from a shape a point still lies on it: float rounding of the drawn
+// vertices, and the joints' own error in ODE after a second of standing.
+const double kOn = 1e-3;
+// How far the drawn bounds may fall short of the shapes': a drawn capsule is
+// a polyhedron of 16 sides with 4 rings per rounded end, whose vertices miss
+// the round shape's extreme points along a slanted axis by up to
+// r (1 - cos 22.5 degrees), 0.006 for the bones' radius 0.08.
+const double kFacets = 0.01;
 
-float distanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
-    const Vector3 ab = b - a;
-    const float len2 = ab.squaredLength();
-    const float t = len2 > 0 ? std::max(0.0f, std::min(1.0f, (p - a).dot(ab) / len2)) : 0;
-    return (p - (a + t * ab)).length();
+// The part's collision shapes placed at frame (its world frame, or the
+// identity for part space).
+std::vector<SolidShape> solids(const Entity::Part& part, const CoordinateFrame& frame) {
+    std::vector<SolidShape> out;
+    for (int i = 0; i < part.m_physicsArray.size(); ++i) out.emplace_back(*part.m_physicsArray[i].g3dGeometry, frame);
+    return out;
 }
 
-// Distance from p to the solid shape (0 inside), all in one frame.
-float distanceToShape(const Vector3& p, const Shape& s) {
-    switch (s.type()) {
-    case Shape::BOX: {
-        const CoordinateFrame f = s.box().localFrame();
-        const Vector3 q = f.pointToObjectSpace(p);
-        const Vector3 h = s.box().extent() / 2;
-        const Vector3 out(std::max(0.0f, std::fabs(q.x) - h.x), std::max(0.0f, std::fabs(q.y) - h.y),
-                          std::max(0.0f, std::fabs(q.z) - h.z));
-        return out.length();
-    }
-    case Shape::CAPSULE: {
-        const Capsule& c = s.capsule();
-        return std::max(0.0f, distanceToSegment(p, c.getPoint1(), c.getPoint2()) - c.radius());
-    }
-    case Shape::CYLINDER: {
-        const Cylinder& c = s.cylinder();
-        const Vector3 axis = c.axis();
-        const float along = (p - c.getPoint1()).dot(axis);
-        const float radial = (p - c.getPoint1() - along * axis).length();
-        const float beyond = std::max(0.0f, std::max(-along, along - c.height()));
-        return Vector2(std::max(0.0f, radial - c.radius()), beyond).length();
-    }
-    case Shape::SPHERE:
-        return std::max(0.0f, (p - s.sphere().center).length() - s.sphere().radius);
-    default:
-        ADD_FAILURE() << "no distance to shape type " << int(s.type());
-        return 0;
-    }
-}
-
-// Distance from the world point p to the nearest collision shape of part.
-float distanceToPart(const Entity::Part& part, const Vector3& p) {
-    const Vector3 local = part.frame().pointToObjectSpace(p);
-    float d = inf();
-    for (int i = 0; i < part.m_physicsArray.size(); ++i) {
-        d = std::min(d, distanceToShape(local, *part.m_physicsArray[i].g3dGeometry));
+double distance(const std::vector<SolidShape>& a, const std::vector<SolidShape>& b) {
+    double d = INFINITY;
+    for (const SolidShape& x : a) {
+        for (const SolidShape& y : b) d = std::min(d, robottest::distanceBetween(x, y));
     }
     return d;
 }
 
-// The gap between the shapes of two parts, one of which is made of
-// capsules: the capsules' axes sampled finely against the other part.
-float gapBetween(const Entity::Part& a, const Entity::Part& b) {
-    float gap = inf();
-    for (const Entity::Part* p : {&a, &b}) {
-        const Entity::Part& other = p == &a ? b : a;
-        for (int i = 0; i < p->m_physicsArray.size(); ++i) {
-            const Shape& s = *p->m_physicsArray[i].g3dGeometry;
-            if (s.type() != Shape::CAPSULE) continue;
-            const Capsule& c = s.capsule();
-            for (int k = 0; k <= 200; ++k) {
-                const Vector3 q = c.getPoint1() + (c.getPoint2() - c.getPoint1()) * (k / 200.0f);
-                gap = std::min(gap, distanceToPart(other, p->frame().pointToWorldSpace(q)) - c.radius());
-            }
-        }
-    }
-    EXPECT_TRUE(std::isfinite(gap)) << "neither " << a.name() << " nor " << b.name() << " is made of capsules";
-    return std::max(0.0f, gap);
+double distanceToPart(const Entity::Part& part, const Vector3& p) {
+    return distance(solids(part, part.frame()), {SolidShape(p)});
 }
 
-// Bounds of the collision shapes of part, in the part's frame.
-AABox shapeBounds(const Entity::Part& part) {
-    Vector3 lo(inf(), inf(), inf()), hi = -lo;
-    auto add = [&](const Vector3& p) {
-        lo = lo.min(p);
-        hi = hi.max(p);
-    };
-    for (int i = 0; i < part.m_physicsArray.size(); ++i) {
-        const Shape& s = *part.m_physicsArray[i].g3dGeometry;
-        switch (s.type()) {
-        case Shape::BOX:
-            for (int c = 0; c < 8; ++c) add(s.box().getCorner(c));
-            break;
-        case Shape::CAPSULE: {
-            const Vector3 r = Vector3(1, 1, 1) * s.capsule().radius();
-            for (const Vector3& e : {s.capsule().getPoint1(), s.capsule().getPoint2()}) {
-                add(e - r);
-                add(e + r);
-            }
-            break;
-        }
-        case Shape::CYLINDER: {
-            const Vector3 a = s.cylinder().axis();
-            const float r = s.cylinder().radius();
-            const Vector3 disc(r * std::sqrt(std::max(0.0f, 1 - a.x * a.x)),
-                               r * std::sqrt(std::max(0.0f, 1 - a.y * a.y)),
-                               r * std::sqrt(std::max(0.0f, 1 - a.z * a.z)));
-            for (const Vector3& e : {s.cylinder().getPoint1(), s.cylinder().getPoint2()}) {
-                add(e - disc);
-                add(e + disc);
-            }
-            break;
-        }
-        case Shape::SPHERE: {
-            const Vector3 r = Vector3(1, 1, 1) * s.sphere().radius;
-            add(s.sphere().center - r);
-            add(s.sphere().center + r);
-            break;
-        }
-        default:
-            ADD_FAILURE() << "no bounds of shape type " << int(s.type());
-        }
-    }
-    return AABox(lo, hi);
-}
-
-// Bounds of everything drawn for part, in the part's frame.
-AABox drawnBounds(const Entity::Part& part) {
-    Vector3 lo(inf(), inf(), inf()), hi = -lo;
-    for (int g = 0; g < part.m_graphicsArray.size(); ++g) {
-        const vosk::GraphicsData& data = *part.m_graphicsArray[g];
-        for (int m = 0; m < data.model->partArray.size(); ++m) {
-            const ArticulatedModel::Part& mp = data.model->partArray[m];
-            const CoordinateFrame f = data.offset * mp.cframe;
-            for (int v = 0; v < mp.geometry.vertexArray.size(); ++v) {
-                const Vector3 p = f.pointToWorldSpace(mp.geometry.vertexArray[v]);
-                lo = lo.min(p);
-                hi = hi.max(p);
-            }
-        }
-    }
-    return AABox(lo, hi);
-}
-
-// The world anchors of a rotational joint on its first and second body.
+// The world anchors ODE keeps on the first and on the second body of a
+// rotational joint; none for sliders.
 std::vector<Vector3> anchors(const Entity::Joint& j) {
     dVector3 a1, a2;
     switch (j.jointType) {
@@ -190,21 +86,93 @@ std::vector<Vector3> anchors(const Entity::Joint& j) {
     return {Vector3(float(a1[0]), float(a1[1]), float(a1[2])), Vector3(float(a2[0]), float(a2[1]), float(a2[2]))};
 }
 
-// The lowest point of the robot's collision shapes as built (root frame).
-float lowestPoint(Entity& robot) {
-    float lowest = inf();
-    for (int i = 0; i < robot.parts.size(); ++i) {
-        const Entity::Part& part = *robot.parts[i];
-        if (part.m_physicsArray.size() == 0) continue;
-        const AABox b = shapeBounds(part);
-        const CoordinateFrame f = robot.partFrame(part.name());
-        for (int c = 0; c < 8; ++c) {
-            const Vector3 corner((c & 1) ? b.high().x : b.low().x, (c & 2) ? b.high().y : b.low().y,
-                                 (c & 4) ? b.high().z : b.low().z);
-            lowest = std::min(lowest, f.pointToWorldSpace(corner).y);
+// Every vertex drawn for part, in the part's frame.
+std::vector<Vector3> drawnVertices(const Entity::Part& part) {
+    std::vector<Vector3> out;
+    for (int g = 0; g < part.m_graphicsArray.size(); ++g) {
+        const vosk::GraphicsData& data = *part.m_graphicsArray[g];
+        for (int m = 0; m < data.model->partArray.size(); ++m) {
+            const ArticulatedModel::Part& mp = data.model->partArray[m];
+            const CoordinateFrame f = data.offset * mp.cframe;
+            for (int v = 0; v < mp.geometry.vertexArray.size(); ++v) {
+                out.push_back(f.pointToWorldSpace(mp.geometry.vertexArray[v]));
+            }
         }
     }
-    return lowest;
+    return out;
+}
+
+// Adds one fault line made of the parts given, numbers to three digits.
+template <class... Parts>
+void addFault(std::vector<std::string>& faults, const Parts&... parts) {
+    std::ostringstream out;
+    out << std::setprecision(3);
+    (out << ... << parts);
+    faults.push_back(out.str());
+}
+
+// Why a joint does not hold its two parts together, if it does not.
+void jointFaults(const Entity::Joint& j, std::vector<std::string>& faults) {
+    if (!j.part1 || !j.part2) {
+        addFault(faults, j.name, ": holds a part to the static world");
+        return;
+    }
+    const double gap = distance(solids(*j.part1, j.part1->frame()), solids(*j.part2, j.part2->frame()));
+    if (gap > kTouching) addFault(faults, j.name, ": ", j.part1->name(), " and ", j.part2->name(), " ", gap, " apart");
+    for (const Vector3& a : anchors(j)) {
+        const double off = std::min(distanceToPart(*j.part1, a), distanceToPart(*j.part2, a));
+        if (off > kOn) addFault(faults, j.name, ": anchor ", off, " off both parts");
+    }
+}
+
+// Why part is not drawn exactly where it collides, if it is not: a drawn
+// vertex off its shapes, or drawn bounds that fall short of the shapes'.
+void drawingFaults(const Entity::Part& part, std::vector<std::string>& faults) {
+    const std::vector<Vector3> vertices = drawnVertices(part);
+    if (vertices.empty()) return;
+    const std::vector<SolidShape> shapes = solids(part, CoordinateFrame());
+    if (shapes.empty()) {
+        addFault(faults, part.name(), ": drawn but never collides");
+        return;
+    }
+    double farthest = 0;
+    for (const Vector3& v : vertices) farthest = std::max(farthest, distance(shapes, {SolidShape(v)}));
+    if (farthest > kOn) addFault(faults, part.name(), ": drawn ", farthest, " off its shapes");
+    for (const Vector3& u : {Vector3(1, 0, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, -1, 0),
+                             Vector3(0, 0, 1), Vector3(0, 0, -1)}) {
+        double drawnReach = -INFINITY, shapeReach = -INFINITY;
+        for (const Vector3& v : vertices) drawnReach = std::max(drawnReach, double(v.dot(u)));
+        for (const SolidShape& s : shapes) shapeReach = std::max(shapeReach, s.reach(u));
+        if (shapeReach - drawnReach > kFacets) {
+            addFault(faults, part.name(), ": drawn ", shapeReach - drawnReach, " short along ", u.toString());
+        }
+    }
+}
+
+// What keeps the inserted robot from being one machine, one line per fault;
+// none when it holds together.
+std::vector<std::string> faults(const Entity& robot) {
+    std::vector<std::string> found;
+    for (int i = 0; i < robot.joints.size(); ++i) jointFaults(*robot.joints[i], found);
+    for (int i = 0; i < robot.parts.size(); ++i) drawingFaults(*robot.parts[i], found);
+    return found;
+}
+
+std::string lines(const std::vector<std::string>& faults) {
+    std::string s;
+    for (const std::string& f : faults) s += "\n  " + f;
+    return s;
+}
+
+// The lowest point of the robot's collision shapes as built (root frame).
+float lowestPoint(Entity& robot) {
+    double lowest = INFINITY;
+    for (int i = 0; i < robot.parts.size(); ++i) {
+        for (const SolidShape& s : solids(*robot.parts[i], robot.partFrame(robot.parts[i]->name()))) {
+            lowest = std::min(lowest, -s.reach(Vector3(0, -1, 0)));
+        }
+    }
+    return float(lowest);
 }
 
 struct RobotCase {
@@ -212,8 +180,10 @@ struct RobotCase {
     std::function<vosk::EntityRef()> make;
 };
 
-const std::vector<RobotCase>& robots() {
-    static const std::vector<RobotCase> cases = {
+class OneMachine : public RobotWorldTest {};
+
+TEST_F(OneMachine, EveryRobotHoldsTogetherAndIsDrawnWhereItCollides) {
+    const RobotCase robots[] = {
         {"crawler", [] { return vosk::EntityRef(CrawlerCharacter::create("crawler")); }},
         {"hopper", [] { return vosk::EntityRef(HopperCharacter::create("hopper", hopperSkeletonFile, true, true)); }},
         {"wheeled robot", [] { return vosk::EntityRef(WheeledCharacter::create("wheeled")); }},
@@ -221,13 +191,7 @@ const std::vector<RobotCase>& robots() {
         {"skeleton-file character",
          [] { return vosk::EntityRef(HumanoidCharacter::create("player", "mocap/archery.bvh", true, false)); }},
     };
-    return cases;
-}
-
-class OneMachine : public RobotWorldTest {};
-
-TEST_F(OneMachine, EveryJointHoldsItsPartsTogetherAndEveryPartIsDrawnWhereItCollides) {
-    for (const RobotCase& c : robots()) {
+    for (const RobotCase& c : robots) {
         SetUp();
         rec.traces.clear();
         vosk::EntityRef robot = c.make();
@@ -235,37 +199,67 @@ TEST_F(OneMachine, EveryJointHoldsItsPartsTogetherAndEveryPartIsDrawnWhereItColl
         world->insertEntity(robot, CoordinateFrame(Vector3(0, 0.02f - lowestPoint(*robot), 0)));
         // Built without a word from ODE.
         for (const std::string& t : rec.traces) EXPECT_EQ(std::string::npos, t.find("ODE")) << c.what << ": " << t;
+        std::vector<std::string> found = faults(*robot);
+        EXPECT_TRUE(found.empty()) << c.what << " as built:" << lines(found);
         frames(60);
         ASSERT_TRUE(robottest::allFinite(*robot)) << c.what;
-
-        for (int i = 0; i < robot->joints.size(); ++i) {
-            const Entity::Joint& j = *robot->joints[i];
-            ASSERT_NE(nullptr, j.part1) << c.what << " " << j.name;
-            ASSERT_NE(nullptr, j.part2) << c.what << " " << j.name;
-            if (j.jointType == Entity::Joint::SLIDER) {
-                EXPECT_LE(gapBetween(*j.part1, *j.part2), kOnPart) << c.what << " slider " << j.name;
-                continue;
-            }
-            for (const Vector3& a : anchors(j)) {
-                EXPECT_LE(distanceToPart(*j.part1, a), kOnPart)
-                    << c.what << " " << j.name << ": anchor off " << j.part1->name();
-                EXPECT_LE(distanceToPart(*j.part2, a), kOnPart)
-                    << c.what << " " << j.name << ": anchor off " << j.part2->name();
-            }
-        }
-
-        for (int i = 0; i < robot->parts.size(); ++i) {
-            const Entity::Part& part = *robot->parts[i];
-            if (part.m_graphicsArray.size() == 0) continue;
-            ASSERT_GT(part.m_physicsArray.size(), 0) << c.what << " " << part.name() << " is drawn but never collides";
-            const AABox drawn = drawnBounds(part);
-            const AABox shape = shapeBounds(part);
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_NEAR(shape.low()[k], drawn.low()[k], kDrawnBounds) << c.what << " " << part.name() << " axis " << k;
-                EXPECT_NEAR(shape.high()[k], drawn.high()[k], kDrawnBounds) << c.what << " " << part.name() << " axis " << k;
-            }
-        }
+        found = faults(*robot);
+        EXPECT_TRUE(found.empty()) << c.what << " after a second:" << lines(found);
         robot = nullptr;
+        TearDown();
+    }
+}
+
+// Two boxes of side 0.2 side by side along x, hinged; the second gap apart
+// from the first, the hinge at anchor (in the first's frame), the second
+// drawn as a cube of side drawnSide, drawnOffset away from where it collides.
+class TwoBoxes : public Entity {
+public:
+    TwoBoxes(float gap, const Vector3& anchor, float drawnSide, const Vector3& drawnOffset)
+        : Entity("boxes", "a", true, true, false) {
+        const Vector3 half(0.1f, 0.1f, 0.1f);
+        addPart("b", "a", CoordinateFrame(Vector3(0.2f + gap, 0, 0)));
+        for (const char* part : {"a", "b"}) {
+            const bool second = std::string(part) == "b";
+            addGeometry(part, new BoxShape(Box(-half, half)), 1000);
+            const Vector3 side = second ? Vector3(1, 1, 1) * drawnSide : 2 * half;
+            addGraphics(part, ArticulatedModel::fromFile("cube.ifs", side),
+                        CoordinateFrame(second ? drawnOffset : Vector3::zero()));
+        }
+        addHingeJoint("hinge", "a", "b", Vector3(0, 0, 1), anchor, -1, 1, 0, 0.1f);
+    }
+};
+
+TEST_F(OneMachine, PartsThatDoNotHoldTogetherAreFound) {
+    const Vector3 onFirst(0.1f, 0, 0);
+    const struct {
+        const char* what;
+        float gap;
+        Vector3 anchor;
+        float drawnSide;
+        Vector3 drawnOffset;
+        const char* fault;  // nullptr: none
+    } cases[] = {
+        {"0.015 apart, anchor on the first", 0.015f, onFirst, 0.2f, Vector3::zero(), nullptr},
+        {"anchor inside the second", 0.015f, Vector3(0.25f, 0, 0), 0.2f, Vector3::zero(), nullptr},
+        {"0.03 apart", 0.03f, onFirst, 0.2f, Vector3::zero(), "hinge: a and b 0.03 apart"},
+        {"anchor between the two, on neither", 0.015f, Vector3(0.1075f, 0, 0), 0.2f, Vector3::zero(),
+         "hinge: anchor 0.0075 off both parts"},
+        {"anchor above both", 0, Vector3(0.1f, 0.3f, 0), 0.2f, Vector3::zero(), "hinge: anchor 0.2 off both parts"},
+        {"drawn beside where it collides", 0, onFirst, 0.2f, Vector3(0, 0, 0.01f), "b: drawn 0.01 off its shapes"},
+        {"drawn smaller than it collides", 0, onFirst, 0.17f, Vector3::zero(), "b: drawn 0.015 short along"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        vosk::EntityRef boxes = new TwoBoxes(c.gap, c.anchor, c.drawnSide, c.drawnOffset);
+        world->insertEntity(boxes, CoordinateFrame(Vector3(0, 1, 0)));
+        const std::vector<std::string> found = faults(*boxes);
+        if (!c.fault) {
+            EXPECT_TRUE(found.empty()) << c.what << ":" << lines(found);
+        } else {
+            EXPECT_NE(std::string::npos, lines(found).find(c.fault)) << c.what << ":" << lines(found);
+        }
+        boxes = nullptr;
         TearDown();
     }
 }

@@ -63,6 +63,20 @@ inline bool allFinite(vosk::Entity& e) {
     return true;
 }
 
+// Two keys go down and two come up, the pairs alternating every 0.15 s (9
+// frames), starting with the first pair down.
+struct KeyScript {
+    int down1, down2, up1, up2;
+    void operator()(int frame, G3D::UserInput& ui) const {
+        if (frame % 9 != 0) return;
+        const bool first = (frame / 9) % 2 == 0;
+        ui.pressKey(first ? down1 : up1);
+        ui.pressKey(first ? down2 : up2);
+        ui.releaseKey(first ? up1 : down1);
+        ui.releaseKey(first ? up2 : down2);
+    }
+};
+
 // Every test starts with a World with the game's gravity and a ground plane,
 // and ends with no World.
 class RobotWorldTest : public ::testing::Test {

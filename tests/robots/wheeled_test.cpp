@@ -63,11 +63,11 @@ TEST_F(Wheeled, HasABodyOnThreeWheelJointsAndNoServos) {
         const char* wheel;
         Vector3 anchor;
     } cases[] = {
-        // Each wheel's centre on the frame: the box's sides, the middle of
-        // its back edge.
-        {"leftFrontWheelbody", "leftFrontWheel", Vector3(0.25f, 0, 0.5f)},
-        {"rightFrontWheelbody", "rightFrontWheel", Vector3(-0.25f, 0, 0.5f)},
-        {"backWheelbody", "backWheel", Vector3(0, 0, -1.075f)},
+        // Each anchor at its wheel's centre: the front wheels beside the
+        // box, the back wheel behind it.
+        {"leftFrontWheelbody", "leftFrontWheel", Vector3(0.45f, 0, 0.5f)},
+        {"rightFrontWheelbody", "rightFrontWheel", Vector3(-0.45f, 0, 0.5f)},
+        {"backWheelbody", "backWheel", Vector3(0, 0, -1.375f)},
     };
     for (const Case& c : cases) {
         const vosk::Entity::Joint* j = robot->joint(c.joint);

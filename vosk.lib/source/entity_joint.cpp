@@ -129,6 +129,8 @@ void Entity::setHingeVelocity(const std::string& jointName, float velocity) {
     if (dJointGetType(joint->ID) != dJointTypeHinge) {
         return;
     }
+    // ODE wakes no body for a motor.
+    enable();
     dJointSetHingeParam(joint->ID, dParamVel, velocity);
 }
 
@@ -393,6 +395,11 @@ void Entity::Joint::actuate(int axisNum, float value) {
         break;
     case SLIDER:
         if (axisNum == 0) {
+            // A force on a sleeping pair would wait in ODE's accumulators and
+            // land, summed over the whole sleep, on the step after it wakes.
+            if (asleep()) {
+                return;
+            }
             dJointAddSliderForce(ID, value);
             return;
         }
@@ -402,6 +409,19 @@ void Entity::Joint::actuate(int axisNum, float value) {
         return;
     }
     debugAssertM(false, "Invalid axisNum.");
+}
+
+bool Entity::Joint::asleep() const {
+    const bool awake1 = part1 != nullptr && part1->body != 0 && dBodyIsEnabled(part1->body);
+    const bool awake2 = part2 != nullptr && part2->body != 0 && dBodyIsEnabled(part2->body);
+    return ! awake1 && ! awake2;
+}
+
+void Entity::Joint::wakeEntity() {
+    Part* p = part1 != nullptr ? part1 : part2;
+    if (p != nullptr) {
+        p->entity->enable();
+    }
 }
 
 Vector3 Entity::Joint::axis(int axisNum) const {
@@ -447,6 +467,7 @@ Entity::Servo::Servo(Joint* j, float rg, float eg)
 
 void Entity::Servo::setGoal(const Vector3& g) {
     active = true;
+    joint->wakeEntity();
     for (int i = 0; i < 3; ++i) {
         if (g[i] != -std::numeric_limits<float>::infinity()) {
             goal[i] = g[i];
@@ -473,6 +494,7 @@ Entity::SliderServo::SliderServo(Joint* j, float rg, float eg) : Servo(j, rg, eg
 
 void Entity::SliderServo::setGoal(float g) {
     active = true;
+    joint->wakeEntity();
     if (g < joint->loLimit.x) {
         g = joint->loLimit.x;
     } else if (g > joint->hiLimit.x) {

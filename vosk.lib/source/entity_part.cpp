@@ -309,28 +309,39 @@ void Entity::Part::setAngularVelocity(const Vector3& w) {
     enable();
 }
 
-void Entity::Part::addForce(const Vector3& f) {
+bool Entity::Part::wakeForPush() {
     // A part outside the World has no body, and ODE aborts on a null body.
-    if (! entity->isSimulated() || body == 0 || f.isZero()) {
+    if (! entity->isSimulated() || body == 0) {
+        return false;
+    }
+    // The whole entity wakes, not only the pushed body. ODE re-enables the
+    // bodies jointed to a woken one without restarting their idle countdowns,
+    // and a body whose countdown has run out goes back to sleep, its
+    // velocities zeroed, at the start of every step in which it moves slower
+    // than the sleep thresholds: a robot that had fallen asleep crept along
+    // under its controls, or not at all.
+    entity->enable();
+    return true;
+}
+
+void Entity::Part::addForce(const Vector3& f) {
+    if (f.isZero() || ! wakeForPush()) {
         return;
     }
-    dBodyEnable(body);
     dBodyAddForce(body, f.x, f.y, f.z);
 }
 
 void Entity::Part::addTorque(const Vector3& t) {
-    if (! entity->isSimulated() || body == 0 || t.isZero()) {
+    if (t.isZero() || ! wakeForPush()) {
         return;
     }
-    dBodyEnable(body);
     dBodyAddTorque(body, t.x, t.y, t.z);
 }
 
 void Entity::Part::addRelativeTorque(const Vector3& t) {
-    if (! entity->isSimulated() || body == 0) {
+    if (! wakeForPush()) {
         return;
     }
-    dBodyEnable(body);
     dBodyAddRelTorque(body, t.x, t.y, t.z);
 }
 

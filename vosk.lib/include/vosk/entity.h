@@ -142,8 +142,8 @@ public:
     void addSliderJoint(const std::string& jointName, const std::string& part1Name,
                         const std::string& part2Name, const G3D::Vector3& axis, float maxTorque,
                         float loLimit, float hiLimit, float displaySize);
-    // The hinge motor's target velocity (radians per second), with no floor.
-    // Does nothing while the entity is outside the World.
+    // The hinge motor's target velocity (radians per second), with no floor;
+    // wakes the entity. Does nothing while the entity is outside the World.
     void setHingeVelocity(const std::string& jointName, float velocity);
 
     // A servo on the named joint, registered under the joint's name. Allowed
@@ -222,7 +222,7 @@ public:
     // Debug drawing: joints, then parts (needs a GL context).
     void debugRender(G3D::RenderDevice* rd);
     void renderLabels(G3D::RenderDevice* rd);
-    // Wakes every body (simulated only).
+    // Wakes every body (simulated only), each with a fresh idle countdown.
     void enable();
     // At removal: geoms and bodies of every part, then the joints.
     void destroyGeometry();
@@ -344,6 +344,7 @@ public:
     void setLinearVelocity(const G3D::Vector3& v);
     void setAngularVelocity(const G3D::Vector3& w);
     // Only with a body and a non-zero vector (world space, centre of mass).
+    // A push wakes every body of the entity.
     void addForce(const G3D::Vector3& f);
     void addTorque(const G3D::Vector3& t);
     // Body space; also for a zero vector; only with a body.
@@ -379,6 +380,9 @@ private:
     Part& operator=(const Part&) = delete;
 
     void computeMass();
+    // Before a push: false without a body; otherwise wakes the whole entity
+    // with fresh idle countdowns.
+    bool wakeForPush();
     // Depth first: every part below takes its own parent's velocities.
     void copyVelocityToChildren();
 
@@ -404,9 +408,14 @@ public:
     // Its rate per second (a ball joint reports 0); 0 outside the World.
     float angleRate(int axisNum) const;
     // Rotational joints: the motor's target velocity (radians per second);
-    // slider: a force for the coming step. Never below 0.1 in magnitude.
-    // Does nothing outside the World.
+    // slider: a force for the coming step, none while both bodies sleep.
+    // Never below 0.1 in magnitude. Does nothing outside the World.
     void actuate(int axisNum, float value);
+    // Neither side has an awake body.
+    bool asleep() const;
+    // Wakes every body of the entity the joint belongs to: ODE wakes no body
+    // for a motor command or a slider force.
+    void wakeEntity();
     // Force limit of the joint's motors (ODE objects only).
     void setMaxTorque(float value);
     // A ball joint's motor axis in world space.
@@ -446,8 +455,9 @@ public:
     Servo(Joint* joint, float rateGain, float errorGain);
     virtual ~Servo() {}
 
-    // Activates the servo. A component equal to -inf keeps that axis's goal;
-    // +inf stops driving the axis; other values become the goal (radians).
+    // Activates the servo and wakes the entity. A component equal to -inf
+    // keeps that axis's goal; +inf stops driving the axis; other values
+    // become the goal (radians).
     void setGoal(const G3D::Vector3& goal);
     // Before each step: commands rateGain x (angle change since the last
     // step) + errorGain x (angle - goal) as the motor's target velocity.
@@ -468,7 +478,8 @@ public:
     SliderServo(Joint* joint, float rateGain, float errorGain);
 
     using Servo::setGoal;
-    // Activates the servo; goal clamped to the slider's limits.
+    // Activates the servo and wakes the entity; goal clamped to the
+    // slider's limits.
     void setGoal(float goal);
     // Applies -(rateGain x rate + errorGain x (position - goal)) along the slider.
     void update() override;
