@@ -16,6 +16,8 @@
 #   program with gdb once the finish has paused it), and the frames per
 #   second during the run.
 #
+# Both also print the program's CPU time per frame, all threads included,
+# which compares with the frame benchmark's "cpu ms" on a busy machine.
 # LP_NUM_THREADS pins Mesa llvmpipe's rasteriser threads. Pictures are kept
 # in OUT (default /tmp/velmarin-window-<mode>). Exits non-zero when it cannot
 # measure.
@@ -68,6 +70,17 @@ frame_stats() {
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# CPU seconds the program has used, all its threads (the rasteriser's too).
+cpu_seconds() {
+    awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.3f", ($12 + $13) / hz }' "/proc/$GAME_PID/stat"
+}
+
+# The program's CPU milliseconds per frame between CPU readings $1 and $2
+# over swap lines $3 to $4 (comparable with the frame benchmark's "cpu ms").
+cpu_per_frame() {
+    awk -v a="$1" -v b="$2" -v n="$(($4 - $3))" 'BEGIN { printf "CPU per frame (all threads): %.1f ms\n", 1000 * (b - a) / n }'
+}
+
 start_display
 make_workdir "$T/run"
 mkdir -p "$OUT"
@@ -80,8 +93,9 @@ measure_soccer() {
     key p
     wait_for running 20 '! paused_shown running' || fail "'p' did not start the match"
     sleep 2  # the robots land; the first bloom maps are made
-    local from to end=$((SECONDS + PLAY_SECONDS)) k
+    local from to cpuFrom cpuTo end=$((SECONDS + PLAY_SECONDS)) k
     from="$(swap_count)"
+    cpuFrom="$(cpu_seconds)"
     while [ $SECONDS -lt $end ]; do
         for k in j k n m h l b comma; do
             key "$k"
@@ -89,7 +103,9 @@ measure_soccer() {
         done
     done
     to="$(swap_count)"
+    cpuTo="$(cpu_seconds)"
     frame_stats "$from" "$to"
+    cpu_per_frame "$cpuFrom" "$cpuTo" "$from" "$to"
     shot hud
     convert "$T/hud.png" -crop 240x80+580+10 +repage "$OUT/hud.png"
     echo "HUD: its chart is kept in $OUT/hud.png (the number in its middle is its frame rate)"
@@ -103,12 +119,14 @@ measure_race() {
     wait_for wheeled 20 'shows_image wheeled 120 70 cpuButton.png' || fail "the wheeled robot's control menu is missing"
     click 170 95  # CPU
     wait_for racing 30 'no_menu racing && paused_shown racing' || fail "the race did not start paused"
-    local from to
+    local from to cpuFrom cpuTo
     key p
     wait_for running 20 '! paused_shown running' || fail "'p' did not start the run"
     from="$(swap_count)"
+    cpuFrom="$(cpu_seconds)"
     wait_for finish 300 'paused_shown finish' || fail "the robot did not reach the finish line"
     to="$(swap_count)"
+    cpuTo="$(cpu_seconds)"
     # Paused at the finish: the clocks stand still, so reading them now is exact.
     local applet='((RaceApplet*)vosk::appRunner.app->applet)'
     gdb -p "$GAME_PID" -batch -ex "printf \"%f %f\\n\", $applet->scoreList.m_data._M_impl._M_start[0].time, $applet->m_idealSimTime" \
@@ -123,6 +141,7 @@ measure_race() {
     echo "simulated time of the run: $simTime s; race clock / simulated time: $(awk -v a="$raceTime" -v b="$simTime" 'BEGIN { printf "%.3f", a / b }')"
     echo -n "during the run: "
     frame_stats "$from" "$to"
+    cpu_per_frame "$cpuFrom" "$cpuTo" "$from" "$to"
     echo "load average at end: $(load)"
 }
 
