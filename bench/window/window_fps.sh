@@ -19,7 +19,7 @@
 # Both also print the program's CPU time per frame, all threads included,
 # which compares with the frame benchmark's "cpu ms" on a busy machine.
 # LP_NUM_THREADS pins Mesa llvmpipe's rasteriser threads. Pictures are kept
-# in OUT (default /tmp/velmarin-window-<mode>). Exits non-zero when it cannot
+# in OUT (default <build folder>/window-<mode>). Exits non-zero when it cannot
 # measure.
 set -u
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,7 +27,7 @@ MODE="${1:-}"
 BUILD="$(cd "${2:-build}" && pwd)" || exit 2
 SHIM="$BUILD/bench/window/swap_times.so"
 PLAY_SECONDS="${PLAY_SECONDS:-20}"
-OUT="${OUT:-/tmp/velmarin-window-$MODE}"
+OUT="${OUT:-$BUILD/window-$MODE}"
 
 case "$MODE" in
     soccer | race) ;;
