@@ -26,11 +26,12 @@
 #include <vector>
 
 #include "G3D/System.h"
-#include "common/flatout.h"
 #include "soccer_match.h"
 #include "vosk/postprocess.h"
 #include "vosk/vapp.h"
 #include "vosk/world.h"
+
+#include "common/flatout.h"
 
 using vosk::World;
 
