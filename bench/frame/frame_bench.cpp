@@ -4,10 +4,13 @@
 // frames; and the average time of each frame phase.
 //
 //   frame_bench [frames per case]     (default 120)
+//
+// Exits with 1 when it cannot open a window.
 #include <cstdio>
 #include <cstdlib>
 
 #include "G3D/System.h"
+#include "common/flatout.h"
 #include "framescene.h"
 #include "vosk/postprocess.h"
 #include "vosk/world.h"
@@ -38,11 +41,12 @@ int main(int argc, char** argv) {
     try {
         app = new FrameTestApp(FrameTestApp::settings(), FrameSceneOptions());
     } catch (const std::exception& e) {
-        std::printf("frame_bench: no window (%s); nothing measured.\n", e.what());
-        return 0;
+        std::fprintf(stderr, "frame_bench: no window (%s); nothing measured.\n", e.what());
+        return 1;
     }
     FrameTestApplet* applet = app->frameApplet;
     applet->holdFrameRate = false;
+    benchframe::printRunsWithoutWait();
 
     std::printf("%-10s %-12s %9s %9s %9s %9s %9s %9s %9s\n", "entities", "postprocess", "fps", "gfx ms",
                 "sim ms", "logic ms", "input ms", "net ms", "wait ms");

@@ -31,6 +31,8 @@
 #include "vosk/vapp.h"
 #include "vosk/world.h"
 
+#include "common/flatout.h"
+
 using vosk::World;
 
 namespace {
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("soccer match, 1024 x 768, rasteriser threads: %s\n", threads ? threads : "all cores");
+    benchframe::printRunsWithoutWait();
 
     auto passes = [] { return &World::instance()->renderPasses; };
     const std::vector<Case> switchable = {

@@ -313,6 +313,16 @@ scenario_race() {
     key s
     wait_for scores 20 'above "$(fraction scores 100 120 220 22 "$BLACK")" 0.02' || fail "'s' shows no best time"
     note "'s' shows a best-times line"
+    # The finish put the robot back at the start. Left there running for 5 s
+    # it comes to rest and its bodies fall asleep; 'i' must still drive it.
+    key p
+    wait_for resting 20 '! paused_shown resting' || fail "'p' did not start the second run"
+    sleep 5
+    hold i
+    wait_for second 90 'paused_shown second' || { release i; fail "after 5 s at rest the robot did not reach the finish line"; }
+    release i
+    above "$(fraction second 100 144 220 22 "$BLACK")" 0.02 || fail "the second run's time is not listed"
+    note "after 5 s at rest, holding 'i' drives to the finish again"
     escape_ends_with_zero
 }
 
@@ -498,6 +508,8 @@ scenario_broken_data() {
     note "without a display: \"$(cat "$T/err.txt")\", status 1"
 }
 
+# Sourced (by bench/window/window_fps.sh): only the helpers above.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 start_display
 case "$SCENARIO" in
     start_from_root | soccer | soccer_goal | race | robustness | broken_data) "scenario_$SCENARIO" ;;

@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "G3D/Box.h"
@@ -410,11 +413,17 @@ TEST(Cameras, ControllerMovesOnlyWhenActiveAndTurnsWithTheRightButton) {
 
 // ---------------------------------------------------------------- application frame
 
+// Runs one frame per entry of graphicsSeconds on a fake clock: logic takes
+// 4 ms, graphics the entry's time, and the wait sleeps what it is asked to.
 struct Recorder : public GApplet {
     std::vector<std::string> log;
     double* clock;
-    int framesLeft = 3;
-    explicit Recorder(GApp* a, double* c) : GApplet(a), clock(c) {}
+    std::vector<double> graphicsSeconds;
+    // The clock when each frame's wait ended.
+    std::vector<double> waitEnds;
+    size_t frame = 0;
+    Recorder(GApp* a, double* c, std::vector<double> graphics)
+        : GApplet(a), clock(c), graphicsSeconds(std::move(graphics)) {}
     void say(const std::string& s) { log.push_back(s); }
     void onInit() override { say("init"); }
     void onCleanup() override { say("cleanup"); }
@@ -427,17 +436,19 @@ struct Recorder : public GApplet {
     }
     void onLogic() override {
         say("logic");
-        *clock += 0.004;  // logic takes 4 ms
+        *clock += 0.004;
     }
     void onWait(RealTime t, RealTime d) override {
         char buf[64];
         std::snprintf(buf, sizeof(buf), "wait %.3f %.4f", t, d);
         say(buf);
-        *clock += d - t;  // sleep the rest of the frame
+        *clock += std::max(0.0, d - t);
+        waitEnds.push_back(*clock);
     }
     void onGraphics(RenderDevice* rd) override {
         say(rd ? "graphics" : "graphics (headless)");
-        if (--framesLeft == 0) endApplet = true;
+        *clock += graphicsSeconds[frame];
+        if (++frame == graphicsSeconds.size()) endApplet = true;
     }
 };
 
@@ -453,22 +464,44 @@ TEST(AppletFrame, PhasesRunInOrderWithRealSimulationAndIdealSteps) {
     GApp app(headlessSettings());
     double fake = 100.0;
     app.setClock([&] { return fake; });
-    Recorder r(&app, &fake);
+    Recorder r(&app, &fake, {0.006, 0.006, 0.006});
     r.setSimTimeRate(0.5);
     r.run();
     const std::vector<std::string> expected = {
         "init",
         // The first frame: no time passed before it.
         "input", "network", "sim 0.000 0.000 0.0083", "logic", "wait 0.004 0.0167", "graphics (headless)",
-        // Later frames last exactly 1/60 s thanks to the wait.
-        "input", "network", "sim 0.017 0.008 0.0083", "logic", "wait 0.004 0.0167", "graphics (headless)",
-        "input", "network", "sim 0.017 0.008 0.0083", "logic", "wait 0.004 0.0167", "graphics (headless)",
+        // The first frame's graphics (6 ms) came after its wait; from then
+        // on the wait counts the previous frame's graphics too, and frames
+        // last exactly 1/60 s.
+        "input", "network", "sim 0.023 0.011 0.0083", "logic", "wait 0.010 0.0167", "graphics (headless)",
+        "input", "network", "sim 0.017 0.008 0.0083", "logic", "wait 0.010 0.0167", "graphics (headless)",
         "cleanup"};
     EXPECT_EQ(expected, r.log);
-    EXPECT_NEAR(2.0 / 60, r.realTime(), 1e-9);
-    EXPECT_NEAR(1.0 / 60, r.simTime(), 1e-9);
+    EXPECT_NEAR(0.006 + 2.0 / 60, r.realTime(), 1e-9);
+    EXPECT_NEAR(0.5 * (0.006 + 2.0 / 60), r.simTime(), 1e-9);
     EXPECT_NEAR(3 * 0.5 / 60, r.idealSimTime(), 1e-9);
     EXPECT_NEAR(60.0, app.graphicsWatch.FPS(), 1e-6);
+}
+
+TEST(AppletFrame, FramesComeOneSixtiethApartWhenTheirWorkFitsAndWithoutWaitWhenNot) {
+    // Graphics times in ms; the work between two waits is the previous
+    // frame's graphics and this frame's 4 ms of logic.
+    const std::vector<double> graphicsMs = {6, 6, 20, 6, 12.6, 12.7, 30, 6, 6};
+    std::vector<double> graphics;
+    for (double ms : graphicsMs) graphics.push_back(ms / 1000);
+    GApp app(headlessSettings());
+    double fake = 100.0;
+    app.setClock([&] { return fake; });
+    Recorder r(&app, &fake, graphics);
+    r.run();
+    ASSERT_EQ(graphics.size(), r.waitEnds.size());
+    for (size_t k = 1; k < graphics.size(); ++k) {
+        const double work = graphics[k - 1] + 0.004;
+        SCOPED_TRACE(testing::Message() << "frame " << k << ", work since the last wait " << std::fixed
+                                         << std::setprecision(1) << 1000 * work << " ms");
+        EXPECT_NEAR(std::max(1.0 / 60, work), r.waitEnds[k] - r.waitEnds[k - 1], 1e-9);
+    }
 }
 
 TEST(AppletFrame, DebugCameraFollowsTheControllerAndAttachKeepsWhatWasPlaced) {

@@ -2,7 +2,7 @@
 //
 // run() = beginRun(); oneFrame() until app->endProgram or endApplet; endRun().
 // One frame, in this order (each phase timed by the app's stopwatch):
-//  1. now; rdt := now - previous frame's time; frame start := now;
+//  1. now; rdt := now - previous frame's time;
 //  2. events (userInputWatch): the UserInput begins the frame; each window
 //     event goes to onEvent (a consumed event stops there); quit or window
 //     close sets app->endProgram and endApplet; a resize sets the viewport;
@@ -14,7 +14,11 @@
 //     simTimeRate(); onSimulation(rdt, rdt * rate, rate / desiredFrameRate());
 //     the real, simulation and ideal clocks advance by those three;
 //  5. onLogic() (logicWatch);
-//  6. onWait(now - frame start, 1 / desiredFrameRate()) (waitWatch);
+//  6. onWait(now - the end of the previous frame's wait, 1 / desiredFrameRate())
+//     (waitWatch): the time since the last wait covers the previous frame's
+//     graphics too, so the frames come 1 / desiredFrameRate() apart whenever
+//     their work fits in that time (the first frame counts from the start of
+//     the run);
 //  7. graphics (graphicsWatch, ticked at the start so its frame rate is the
 //     application's): beginFrame, pushState, onGraphics, popState,
 //     app->renderDebugInfo(), endFrame; the debug text is cleared.
@@ -66,8 +70,8 @@ public:
     virtual void onNetwork() {}
     virtual void onSimulation(RealTime rdt, SimTime sdt, SimTime idt);
     virtual void onLogic() {}
-    // Sleeps max(0, desiredFrameDuration - t): t is the time spent in this
-    // frame so far.
+    // Sleeps max(0, desiredFrameDuration - t): t is the time spent since the
+    // previous frame's wait ended (its graphics and this frame's phases).
     virtual void onWait(RealTime t, RealTime desiredFrameDuration);
     virtual void onGraphics(RenderDevice* rd);
 
@@ -83,6 +87,8 @@ private:
     SimTime m_simTime = 0;
     SimTime m_idealSimTime = 0;
     RealTime m_lastTime = 0;
+    // When the previous frame's wait ended.
+    RealTime m_lastWaitEnd = 0;
 };
 
 }  // namespace G3D

@@ -44,6 +44,7 @@ void GApplet::beginRun() {
     onInit();
     app->attachDebugController();
     m_lastTime = app->now();
+    m_lastWaitEnd = m_lastTime;
     m_realTime = m_simTime = m_idealSimTime = 0;
 }
 
@@ -95,7 +96,6 @@ void GApplet::oneFrame() {
     RealTime now = app->now();
     RealTime rdt = now - m_lastTime;
     m_lastTime = now;
-    RealTime frameStart = now;
 
     // 2
     app->userInputWatch.tickAt(app->now());
@@ -128,8 +128,9 @@ void GApplet::oneFrame() {
 
     // 6
     app->waitWatch.tickAt(app->now());
-    onWait(app->now() - frameStart, 1.0 / desiredFrameRate());
-    app->waitWatch.tockAt(app->now());
+    onWait(app->now() - m_lastWaitEnd, 1.0 / desiredFrameRate());
+    m_lastWaitEnd = app->now();
+    app->waitWatch.tockAt(m_lastWaitEnd);
 
     // 7
     app->graphicsWatch.tickAt(app->now());
