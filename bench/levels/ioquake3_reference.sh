@@ -158,6 +158,7 @@ states() {
             delete now
             if (d[2] >= 0) { n = split(saved[d[2]], f, " "); for (i = 1; i <= n; ++i) { split(f[i], kv, "="); now[kv[1]] = kv[2] } }
             n = split(changed, f, " ")
+            changed = ""
             for (i = 1; i <= n; ++i) if (split(f[i], kv, ":") == 2 && kv[1] ~ /^[a-zA-Z]/) now[kv[1]] = kv[2]
             saved[s[2]] = ""
             for (k in now) saved[s[2]] = saved[s[2]] " " k "=" now[k]

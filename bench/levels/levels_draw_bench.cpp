@@ -157,38 +157,33 @@ struct ReferenceView {
     std::string description;
 };
 
+// The views of the reference level: the table's spawn view, the corridor
+// spawn's and the run; none when the level lacks either spawn.
 std::vector<ReferenceView> referenceViews(const std::vector<QuakeEye>& spawns, const Options& options) {
+    const auto corridor = std::find_if(spawns.begin(), spawns.end(),
+                                       [](const QuakeEye& s) { return s.position == CORRIDOR_SPAWN; });
+    if (corridor == spawns.end()) return {};
     const double seconds = options.frames * 0.05;
-    std::vector<ReferenceView> views;
     const QuakeEye spawnEye = eyeAbove(spawns.back());
-    views.push_back({{"spawn", false, seconds, {spawnEye}}, "spawn (the view above): " + describe(spawnEye)});
-    for (const QuakeEye& s : spawns) {
-        if (s.position != CORRIDOR_SPAWN) continue;
-        const QuakeEye eye = eyeAbove(s);
-        views.push_back({{"corridor", false, seconds, {eye}}, "corridor: " + describe(eye)});
-    }
+    const QuakeEye corridorEye = eyeAbove(*corridor);
     char run[96];
     std::snprintf(run, sizeof(run), "run: forward from each of the %zu spawns, %.2f s each", spawns.size(),
                   seconds / spawns.size());
-    views.push_back({{"run", true, seconds / spawns.size(), spawns}, run});
-    return views;
+    return {{{"spawn", false, seconds, {spawnEye}}, "spawn (the view above): " + describe(spawnEye)},
+            {{"corridor", false, seconds, {corridorEye}}, "corridor: " + describe(corridorEye)},
+            {{"run", true, seconds / spawns.size(), spawns}, run}};
 }
 
 // Measures ours against ioquake3 on the reference level's views; returns
 // false when the reference is installed but could not be measured.
 bool compareWithReference(G3D::RenderDevice& rd, BSPMAP::Map& map, const std::string& level,
                           const Options& options) {
-    const std::vector<QuakeEye> spawns = deathmatchSpawns(map);
     std::printf("\nioquake3 on %s: opengl1 renderer, level only, timedemo; each view %d rounds of ioquake3 "
                 "then ours, medians\n",
                 level.c_str(), options.rounds);
-    if (spawns.empty()) {
-        std::printf("  %s has no deathmatch spawn to stand at\n", level.c_str());
-        return false;
-    }
-    const std::vector<ReferenceView> views = referenceViews(spawns, options);
-    if (views.size() != 3) {
-        std::printf("  %s has no spawn at (%.0f %.0f %.0f) for the corridor view\n", level.c_str(),
+    const std::vector<ReferenceView> views = referenceViews(deathmatchSpawns(map), options);
+    if (views.empty()) {
+        std::printf("  %s has no deathmatch spawn at (%.0f %.0f %.0f) for the corridor view\n", level.c_str(),
                     CORRIDOR_SPAWN.x, CORRIDOR_SPAWN.y, CORRIDOR_SPAWN.z);
         return false;
     }
