@@ -12,7 +12,9 @@
 // standing view's demo is checked to hold ioquake3's eye exactly where ours
 // is; along the run ours follows ioquake3's eye from the demo, 50 ms of demo
 // time per frame as timedemo draws it. Both sides draw as many frames as the
-// demo plays, in turn for a number of rounds, and the medians are compared.
+// demo plays, in turn for a number of rounds (3 by default); the ratio is the
+// median of the rounds' ratios, each round's two runs being close in time on
+// a shared machine.
 // Run under Xvfb from the install folder; LP_NUM_THREADS pins llvmpipe's
 // rasteriser threads for both.
 //
@@ -179,7 +181,7 @@ std::vector<ReferenceView> referenceViews(const std::vector<QuakeEye>& spawns, c
 bool compareWithReference(G3D::RenderDevice& rd, BSPMAP::Map& map, const std::string& level,
                           const Options& options) {
     std::printf("\nioquake3 on %s: opengl1 renderer, level only, timedemo; each view %d rounds of ioquake3 "
-                "then ours, medians\n",
+                "then ours; medians of the frame rates and of each round's ratio\n",
                 level.c_str(), options.rounds);
     const std::vector<ReferenceView> views = referenceViews(deathmatchSpawns(map), options);
     if (views.empty()) {
@@ -247,8 +249,10 @@ bool compareWithReference(G3D::RenderDevice& rd, BSPMAP::Map& map, const std::st
                                        options.shots + "/" + v.asked.name + "_ioquake3.jpg",
                                        std::filesystem::copy_options::overwrite_existing, ignored);
         }
+        std::vector<double> ratios;
+        for (size_t r = 0; r < ours.size(); ++r) ratios.push_back(ours[r] / theirs[r]);
         std::printf("%-62s %7zu/%-7d %9.1f %9.1f %7.2fx\n", v.description.c_str(), oursFrames, frames, median(ours),
-                    median(theirs), median(ours) / median(theirs));
+                    median(theirs), median(ratios));
         std::printf("  rounds: ours");
         for (double f : ours) std::printf(" %.1f", f);
         std::printf("; ioquake3");
