@@ -140,8 +140,8 @@ std::string describe(const QuakeEye& eye) {
 float largestStray(const std::vector<QuakeEye>& eyes, const QuakeEye& ours) {
     float stray = 0;
     for (const QuakeEye& e : eyes) {
-        stray = std::max({stray, (e.position - ours.position).length(), std::abs(e.yaw - ours.yaw),
-                          std::abs(e.pitch - ours.pitch)});
+        stray = std::max({stray, (e.position - ours.position).length(), std::abs(turnBetween(ours.yaw, e.yaw)),
+                          std::abs(turnBetween(ours.pitch, e.pitch))});
     }
     return stray;
 }
@@ -176,6 +176,51 @@ std::vector<ReferenceView> referenceViews(const std::vector<QuakeEye>& spawns, c
             {{"run", true, seconds / spawns.size(), spawns}, run}};
 }
 
+// Each round: ioquake3 plays the view's demo once, then ours draws as many
+// frames along the same eyes.
+struct Rounds {
+    std::vector<double> ours, theirs;  // frames per second
+    size_t oursFrames = 0;
+    int theirFrames = 0;
+};
+
+bool measureRounds(G3D::RenderDevice& rd, BSPMAP::Map& map, const Ioquake3Reference& reference,
+                   const ReferenceView& view, const std::vector<QuakeEye>& eyes, const Options& options,
+                   Rounds& rounds) {
+    const Ioquake3Reference::View& v = view.asked;
+    for (int r = 0; r < options.rounds; ++r) {
+        Ioquake3Reference::Timing timing;
+        if (!reference.play(v.name, timing)) return false;
+        const std::vector<G3D::GCamera> cameras = v.run ? along(eyes, timing.frames) : still(v.places[0], timing.frames);
+        if (r == 0 && !options.shots.empty()) {
+            saveShot(rd, map, cameras.front(), options.shots + "/" + v.name + "_ours.png");
+            std::error_code ignored;
+            if (!v.run) {
+                std::filesystem::copy_file(reference.screenshot(v.name), options.shots + "/" + v.name + "_ioquake3.jpg",
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+            }
+        }
+        warmUp(rd, map, cameras);
+        rounds.theirs.push_back(timing.fps);
+        rounds.ours.push_back(drawFrames(rd, map, cameras).fps);
+        rounds.oursFrames = cameras.size();
+        rounds.theirFrames = timing.frames;
+    }
+    return true;
+}
+
+void printRounds(const ReferenceView& view, const Rounds& rounds) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < rounds.ours.size(); ++r) ratios.push_back(rounds.ours[r] / rounds.theirs[r]);
+    std::printf("%-62s %7zu/%-7d %9.1f %9.1f %7.2fx\n", view.description.c_str(), rounds.oursFrames,
+                rounds.theirFrames, median(rounds.ours), median(rounds.theirs), median(ratios));
+    std::printf("  rounds: ours");
+    for (double f : rounds.ours) std::printf(" %.1f", f);
+    std::printf("; ioquake3");
+    for (double f : rounds.theirs) std::printf(" %.1f", f);
+    std::printf("\n");
+}
+
 // Measures ours against ioquake3 on the reference level's views; returns
 // false when the reference is installed but could not be measured.
 bool compareWithReference(G3D::RenderDevice& rd, BSPMAP::Map& map, const std::string& level,
@@ -207,57 +252,20 @@ bool compareWithReference(G3D::RenderDevice& rd, BSPMAP::Map& map, const std::st
     bool measured = true;
     for (const ReferenceView& v : views) {
         const std::vector<QuakeEye> eyes = reference.eyes(v.asked.name);
+        const float stray = v.asked.run || eyes.empty() ? 0 : largestStray(eyes, v.asked.places[0]);
+        Rounds rounds;
         if (eyes.empty()) {
             std::printf("%-62s no eye read back from ioquake3's demo\n", v.description.c_str());
-            measured = false;
-            continue;
-        }
-        if (!v.asked.run) {
-            const float stray = largestStray(eyes, v.asked.places[0]);
-            if (stray > EYE_TOLERANCE) {
-                std::printf("%-62s ioquake3 stood elsewhere: %s, off by up to %.3f\n", v.description.c_str(),
-                            describe(eyes.front()).c_str(), stray);
-                measured = false;
-                continue;
-            }
-        }
-        std::vector<double> ours, theirs;
-        int frames = 0;
-        size_t oursFrames = 0;
-        for (int r = 0; r < options.rounds; ++r) {
-            Ioquake3Reference::Timing timing;
-            if (!reference.play(v.asked.name, timing)) break;
-            frames = timing.frames;
-            const std::vector<G3D::GCamera> cameras =
-                v.asked.run ? along(eyes, frames) : still(v.asked.places[0], frames);
-            if (r == 0 && !options.shots.empty()) {
-                saveShot(rd, map, cameras.front(), options.shots + "/" + v.asked.name + "_ours.png");
-            }
-            warmUp(rd, map, cameras);
-            theirs.push_back(timing.fps);
-            ours.push_back(drawFrames(rd, map, cameras).fps);
-            oursFrames = cameras.size();
-        }
-        if (static_cast<int>(theirs.size()) != options.rounds) {
+        } else if (stray > EYE_TOLERANCE) {
+            std::printf("%-62s ioquake3 stood elsewhere: %s, off by up to %.3f\n", v.description.c_str(),
+                        describe(eyes.front()).c_str(), stray);
+        } else if (!measureRounds(rd, map, reference, v, eyes, options, rounds)) {
             std::printf("%-62s ioquake3's timedemo failed\n", v.description.c_str());
-            measured = false;
+        } else {
+            printRounds(v, rounds);
             continue;
         }
-        if (!options.shots.empty() && !v.asked.run) {
-            std::error_code ignored;
-            std::filesystem::copy_file(reference.screenshot(v.asked.name),
-                                       options.shots + "/" + v.asked.name + "_ioquake3.jpg",
-                                       std::filesystem::copy_options::overwrite_existing, ignored);
-        }
-        std::vector<double> ratios;
-        for (size_t r = 0; r < ours.size(); ++r) ratios.push_back(ours[r] / theirs[r]);
-        std::printf("%-62s %7zu/%-7d %9.1f %9.1f %7.2fx\n", v.description.c_str(), oursFrames, frames, median(ours),
-                    median(theirs), median(ratios));
-        std::printf("  rounds: ours");
-        for (double f : ours) std::printf(" %.1f", f);
-        std::printf("; ioquake3");
-        for (double f : theirs) std::printf(" %.1f", f);
-        std::printf("\n");
+        measured = false;
     }
     std::printf("load average (1 minute): %.1f before, %.1f after\n", loadBefore, loadAverage());
     return measured;

@@ -28,18 +28,19 @@ struct Snapshot {
 };
 
 QuakeEye between(const QuakeEye& a, const QuakeEye& b, float t) {
-    const auto angle = [t](float from, float to) {
-        const float turn = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
-        return from + t * turn;
-    };
     QuakeEye e;
     e.position = a.position + (b.position - a.position) * t;
-    e.yaw = angle(a.yaw, b.yaw);
-    e.pitch = angle(a.pitch, b.pitch);
+    e.yaw = a.yaw + t * turnBetween(a.yaw, b.yaw);
+    e.pitch = a.pitch + t * turnBetween(a.pitch, b.pitch);
     return e;
 }
 
 }  // namespace
+
+float turnBetween(float fromDegrees, float toDegrees) {
+    const float turn = std::fmod(toDegrees - fromDegrees, 360.0f);
+    return turn > 180 ? turn - 360 : (turn < -180 ? turn + 360 : turn);
+}
 
 G3D::Vector3 worldFromQuake(const G3D::Vector3& file) {
     return G3D::Vector3(file.x, file.z, -file.y) * BSPMAP::MAP_SCALE;

@@ -29,6 +29,10 @@ const double BENCH_ASPECT = 1024.0 / 768.0;
 G3D::Vector3 worldFromQuake(const G3D::Vector3& file);
 G3D::Vector3 quakeFromWorld(const G3D::Vector3& world);
 
+// The turn from one angle to another the short way round (degrees, -180 to
+// 180).
+float turnBetween(float fromDegrees, float toDegrees);
+
 // The camera at that eye, with Quake's field of view.
 G3D::GCamera cameraAt(const QuakeEye& eye);
 
