@@ -263,6 +263,9 @@ bool compareWithReference(G3D::RenderDevice& rd, BSPMAP::Map& map, const std::st
             std::printf("%-62s ioquake3's timedemo failed\n", v.description.c_str());
         } else {
             printRounds(v, rounds);
+            if (!v.asked.run) {
+                std::printf("  ioquake3's eye within %.3f of ours in all %zu demo steps\n", stray, eyes.size());
+            }
             continue;
         }
         measured = false;
