@@ -177,6 +177,12 @@ robot_menu_shown() {
     shows_image "$1" 10 10 crawlerButton.png && shows_image "$1" 10 70 hopperButton.png &&
         shows_image "$1" 10 130 wheeledButton.png && shows_image "$1" 10 190 humanoidButton.png
 }
+# The race seen from the start: the green start line across the picture at
+# the robot's feet, the red finish line further up.
+race_lines_shown() {
+    above "$(fraction "$1" 100 530 800 26 '(g>0.7&&r<0.45&&b<0.45)')" 0.02 &&
+        above "$(fraction "$1" 100 225 800 26 '(r>0.7&&g<0.6&&b<0.45)')" 0.02
+}
 no_menu() { ! shows_image "$1" 10 70 hopperButton.png && ! shows_image "$1" 10 70 hopperButtonHover.png; }
 
 wait_for_first_menu() {
@@ -300,6 +306,8 @@ scenario_race() {
     wait_for racing 30 'no_menu racing && paused_shown racing' || fail "the race did not start paused"
     above "$(fraction racing 10 10 120 24 "$BLACK")" 0.02 || fail "no \"Time:\" text"
     note "race started: time and \"Paused\" shown"
+    race_lines_shown racing || fail "no green start line and red finish line"
+    note "the green start line and the red finish line shown"
     key p
     wait_for running 20 '! paused_shown running' || fail "'p' did not start the run"
     hold i

@@ -123,12 +123,6 @@ GLuint makeCombinerProgram() {
     return program;
 }
 
-// Whether drawing rect (2-D coordinates) replaces every pixel of the window.
-bool coversWindow(RenderDevice* rd, const Rect2D& rect) {
-    const Rect2D window = Rect2D::xywh(0, 0, static_cast<float>(rd->width()), static_cast<float>(rd->height()));
-    return rd->getViewport() == window && rect == window;
-}
-
 }  // namespace
 
 int PostProcess::ramp(int i) {
@@ -336,10 +330,10 @@ void PostProcess::renderGLSL(RenderDevice* rd) {
     rd->setTexture(0, nullptr);
     bloom->copyFromScreen(smallRect);
 
-    // The frame through the tone curve, plus the bloom. It replaces every
-    // pixel of the window, so a multisampled frame need not be resolved
-    // into the window first.
-    rd->endMultisampling(! coversWindow(rd, rect));
+    // The frame through the tone curve, plus the bloom. Drawn into the
+    // frame's samples, not straight into a single-sampled window: what is
+    // drawn after it (race lines, lens flare, HUD, menus) needs the scene's
+    // depth and the samples.
     rd->setShader(s_compositeShader);
     Draw::rect2D(rect, rd, Color3::white());
     rd->setShader(nullptr);
@@ -356,7 +350,6 @@ void PostProcess::renderCombiners(RenderDevice* rd) {
     rd->setObjectToWorldMatrix(CoordinateFrame());
     const Rect2D rect = Rect2D::xywh(0, 0, static_cast<float>(rd->width()), static_cast<float>(rd->height()));
     screenImage->copyFromScreen(rect);
-    rd->endMultisampling(! coversWindow(rd, rect));
     glBindFragmentShaderATI(s_combinerProgram);
     glEnable(GL_FRAGMENT_SHADER_ATI);
     rd->setTexture(0, screenImage);

@@ -1,14 +1,13 @@
-#include "soccer_match.h"
+#include "game_match.h"
 
 #include <stdexcept>
 
 #include "G3D/GApplet.h"
-#include "G3D/RenderDevice.h"
 #include "game.h"
 #include "gameapplet.h"
 #include "vosk/world.h"
 
-namespace soccermatch {
+namespace gamematch {
 
 G3D::GApp::Settings gameSettings() {
     G3D::GApp::Settings s;
@@ -20,27 +19,40 @@ G3D::GApp::Settings gameSettings() {
     return s;
 }
 
-void MatchApplet::onWait(G3D::RealTime t, G3D::RealTime desiredFrameDuration) {
-    if (holdFrameRate) SoccerApplet::onWait(t, desiredFrameDuration);
-}
-
-void MatchApplet::onGraphics(G3D::RenderDevice* rd) {
-    SoccerApplet::onGraphics(rd);
-    if (capture && rd) rd->screenshotPic(captured);
-}
-
-Match::Match(const G3D::GApp::Settings& settings) {
+template <class Mode>
+Match<Mode>::Match(const G3D::GApp::Settings& settings) {
     char name[] = "Velmarin";
     char* argv[] = {name, nullptr};
     game = new Game(1, argv, settings);
     if (!game->window()) {
         delete game;
-        throw std::runtime_error("no window for the soccer match");
+        throw std::runtime_error("no window for the game");
     }
     // The game keeps the mode it made alive; this one replaces it when its
     // start registers it.
-    applet = new MatchApplet(game);
+    applet = new MatchApplet<Mode>(game);
     applet->beginRun();
+}
+
+template <class Mode>
+Match<Mode>::~Match() {
+    applet->endRun();
+    delete game;
+    vosk::World::destroyInstance();
+}
+
+template <class Mode>
+const G3D::GImage& Match<Mode>::capturedFrame() {
+    applet->capture = true;
+    frame();
+    applet->capture = false;
+    return applet->captured;
+}
+
+template class Match<SoccerApplet>;
+template class Match<RaceApplet>;
+
+SoccerMatch::SoccerMatch(const G3D::GApp::Settings& settings) : Match(settings) {
     applet->onButtonClicked(applet->characterTypeButtons[GameApplet::CRAWLER]);
     applet->onButtonClicked(applet->controlTypeButtons[GameApplet::DIRECT]);
     applet->onButtonClicked(applet->characterTypeButtons[GameApplet::WHEELED]);
@@ -48,10 +60,9 @@ Match::Match(const G3D::GApp::Settings& settings) {
     applet->unpause();
 }
 
-Match::~Match() {
-    applet->endRun();
-    delete game;
-    vosk::World::destroyInstance();
+RaceStart::RaceStart(const G3D::GApp::Settings& settings) : Match(settings) {
+    applet->onButtonClicked(applet->characterTypeButtons[GameApplet::WHEELED]);
+    applet->onButtonClicked(applet->controlTypeButtons[GameApplet::DIRECT]);
 }
 
-}  // namespace soccermatch
+}  // namespace gamematch
