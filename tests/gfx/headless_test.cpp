@@ -421,6 +421,8 @@ struct Recorder : public GApplet {
     std::vector<double> graphicsSeconds;
     // The clock when each frame's wait ended.
     std::vector<double> waitEnds;
+    // How much later than asked each sleep ends.
+    double oversleep = 0;
     size_t frame = 0;
     Recorder(GApp* a, double* c, std::vector<double> graphics)
         : GApplet(a), clock(c), graphicsSeconds(std::move(graphics)) {}
@@ -442,7 +444,7 @@ struct Recorder : public GApplet {
         char buf[64];
         std::snprintf(buf, sizeof(buf), "wait %.3f %.4f", t, d);
         say(buf);
-        *clock += std::max(0.0, d - t);
+        if (d > t) *clock += d - t + oversleep;
         waitEnds.push_back(*clock);
     }
     void onGraphics(RenderDevice* rd) override {
@@ -501,6 +503,27 @@ TEST(AppletFrame, FramesComeOneSixtiethApartWhenTheirWorkFitsAndWithoutWaitWhenN
         SCOPED_TRACE(testing::Message() << "frame " << k << ", work since the last wait " << std::fixed
                                          << std::setprecision(1) << 1000 * work << " ms");
         EXPECT_NEAR(std::max(1.0 / 60, work), r.waitEnds[k] - r.waitEnds[k - 1], 1e-9);
+    }
+}
+
+TEST(AppletFrame, ASleepThatEndsLateDoesNotLengthenTheFrames) {
+    // Every sleep ends 0.3 ms late; the frames still come 1/60 s apart
+    // (after the first), and a frame that does not fit waits not at all.
+    const std::vector<double> graphics = {0.006, 0.006, 0.006, 0.006, 0.020, 0.006, 0.006};
+    GApp app(headlessSettings());
+    double fake = 100.0;
+    app.setClock([&] { return fake; });
+    Recorder r(&app, &fake, graphics);
+    r.oversleep = 0.0003;
+    r.run();
+    ASSERT_EQ(graphics.size(), r.waitEnds.size());
+    const double expected[] = {0, 1.0 / 60, 1.0 / 60, 1.0 / 60, 1.0 / 60, 0.024, 1.0 / 60};
+    for (size_t k = 1; k < graphics.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        // After the frame that did not fit the count starts afresh, from a
+        // wait that did not sleep, so the next sleep's lateness shows once.
+        const double late = (k == 6) ? r.oversleep : 0;
+        EXPECT_NEAR(expected[k] + late, r.waitEnds[k] - r.waitEnds[k - 1], 1e-9);
     }
 }
 

@@ -18,7 +18,8 @@
 //     (waitWatch): the time since the last wait covers the previous frame's
 //     graphics too, so the frames come 1 / desiredFrameRate() apart whenever
 //     their work fits in that time (the first frame counts from the start of
-//     the run);
+//     the run). A wait that slept counts as ended when it was due, so the
+//     sleep's own lateness does not lengthen the frames;
 //  7. graphics (graphicsWatch, ticked at the start so its frame rate is the
 //     application's): beginFrame, pushState, onGraphics, popState,
 //     app->renderDebugInfo(), endFrame; the debug text is cleared.
@@ -87,7 +88,8 @@ private:
     SimTime m_simTime = 0;
     SimTime m_idealSimTime = 0;
     RealTime m_lastTime = 0;
-    // When the previous frame's wait ended.
+    // When the previous frame's wait ended; when it slept, when it was due
+    // to end.
     RealTime m_lastWaitEnd = 0;
 };
 

@@ -127,10 +127,19 @@ void GApplet::oneFrame() {
     app->logicWatch.tockAt(app->now());
 
     // 6
-    app->waitWatch.tickAt(app->now());
-    onWait(app->now() - m_lastWaitEnd, 1.0 / desiredFrameRate());
-    m_lastWaitEnd = app->now();
-    app->waitWatch.tockAt(m_lastWaitEnd);
+    const RealTime frameDuration = 1.0 / desiredFrameRate();
+    const RealTime waitDue = m_lastWaitEnd + frameDuration;
+    const RealTime waitStart = app->now();
+    app->waitWatch.tickAt(waitStart);
+    onWait(waitStart - m_lastWaitEnd, frameDuration);
+    const RealTime waitEnd = app->now();
+    app->waitWatch.tockAt(waitEnd);
+    // A sleep ends a little after it was due. The next frame counts from
+    // when this wait was due to end, so that lateness does not add up frame
+    // after frame (unless the wait overslept by a whole frame). A frame whose
+    // work did not fit counts from now.
+    const bool slept = waitStart < waitDue;
+    m_lastWaitEnd = (slept && waitEnd - waitDue < frameDuration) ? waitDue : waitEnd;
 
     // 7
     app->graphicsWatch.tickAt(app->now());
