@@ -311,6 +311,11 @@ void PostProcess::renderGLSL(RenderDevice* rd) {
     s_compositeShader->args.set("gamma", s_rgGamma);
 
     rd->push2D();
+    // Every rectangle of the pass covers whole pixels, so each sample of a
+    // pixel gets the pixel's colour with or without multisampling; without
+    // it the rasteriser does no per-sample coverage work.
+    glPushAttrib(GL_MULTISAMPLE_BIT);
+    glDisable(GL_MULTISAMPLE);
     rd->setObjectToWorldMatrix(CoordinateFrame());
     const Rect2D rect = Rect2D::xywh(0, 0, w, h);
     const Rect2D smallRect = bloom->rect2DBounds() + Vector2(bloomMargin, bloomMargin);
@@ -337,6 +342,7 @@ void PostProcess::renderGLSL(RenderDevice* rd) {
     rd->setShader(s_compositeShader);
     Draw::rect2D(rect, rd, Color3::white());
     rd->setShader(nullptr);
+    glPopAttrib();
     rd->pop2D();
 }
 
