@@ -6,12 +6,17 @@
 //  - anti-aliasing samples are had offscreen where the context can: the
 //    window itself is single-sampled and the render device draws each frame
 //    into a multisampled frame buffer of the window's size, which it
-//    resolves into the window (see RenderDevice::endMultisampling); a
-//    full-screen pass that replaces every pixel can then draw straight into
-//    the window instead of into every sample. Otherwise a visual with the
-//    requested samples is used, falling back to 2 samples and then to none;
+//    resolves into the window (see RenderDevice::endMultisampling).
+//    Otherwise a visual with the requested samples is used, falling back to
+//    2 samples and then to none;
 //  - the swap interval is 0, because the applet's wait phase paces the
-//    frames.
+//    frames;
+//  - on glibc, creating a window keeps large freed blocks in the process's
+//    heap (mmap threshold 32 MB, trim threshold 64 MB). The GL driver frees
+//    and reallocates buffers of several megabytes every frame; with glibc's
+//    adaptive thresholds those pages went back to the system and were
+//    faulted in again frame after frame, which at times halved the frame
+//    rate of the same scene from one run to the next.
 #pragma once
 
 #include <string>

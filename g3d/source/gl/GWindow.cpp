@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdexcept>
 #include <vector>
 
@@ -91,6 +94,14 @@ void leaveOutWaylandWithoutDisplay() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
+// See the header: the driver's per-frame buffers stay in the heap.
+void keepLargeBlocksInTheHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 }  // namespace
 
 bool GWindow::startVideo() {
@@ -105,6 +116,7 @@ bool GWindow::startVideo() {
 GWindow* GWindow::create(const Settings& settings) {
     startVideo();
     requireWindowSystem();
+    keepLargeBlocksInTheHeap();
 
     // Where the samples are had, best first: offscreen behind a single-sampled
     // window; then visuals with the requested count, with 2, with none.
