@@ -68,13 +68,22 @@ make_workdir() {
 }
 
 # Starts the program in folder $1 with the remaining arguments and waits (at
-# most 90 s) for its window.
+# most 90 s) for its window. The search is repeated rather than left to
+# "xdotool search --sync": that gives up at once with an X error when some
+# window goes away while it reads the windows' names, as the program's own
+# start-up windows may.
 start_game() {
-    local dir="$1"
+    local dir="$1" deadline=$((SECONDS + 90))
     shift
     (cd "$dir" && G3D_ASSERT="${G3D_ASSERT:-exit}" exec "$BIN" "$@") >"$T/out.txt" 2>"$T/err.txt" &
     GAME_PID=$!
-    WID="$(timeout 90 xdotool search --sync --name '^Velmarin$' 2>/dev/null | head -1)"
+    WID=""
+    while [ -z "$WID" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        WID="$(xdotool search --name '^Velmarin$' 2>/dev/null | head -1)"
+        [ -n "$WID" ] && break
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended before its window appeared"
+        sleep 0.2
+    done
     [ -n "$WID" ] || fail "no window named Velmarin appeared"
     xdotool windowfocus "$WID" 2>/dev/null || true
 }
