@@ -93,15 +93,10 @@ measure_soccer() {
     key p
     wait_for running 20 '! paused_shown running' || fail "'p' did not start the match"
     sleep 2  # the robots land; the first bloom maps are made
-    local from to cpuFrom cpuTo end=$((SECONDS + PLAY_SECONDS)) k
+    local from to cpuFrom cpuTo
     from="$(swap_count)"
     cpuFrom="$(cpu_seconds)"
-    while [ $SECONDS -lt $end ]; do
-        for k in j k n m h l b comma; do
-            key "$k"
-            sleep 0.1
-        done
-    done
+    press_leg_keys "$PLAY_SECONDS"
     to="$(swap_count)"
     cpuTo="$(cpu_seconds)"
     frame_stats "$from" "$to"

@@ -124,6 +124,17 @@ key() { xdotool key --window "$WID" "$@"; }
 hold() { xdotool keydown --window "$WID" "$1"; }
 release() { xdotool keyup --window "$WID" "$1"; }
 
+# Plays Player1's leg keys, one every 0.1 s, for $1 seconds.
+press_leg_keys() {
+    local end=$((SECONDS + $1)) k
+    while [ $SECONDS -lt $end ]; do
+        for k in j k n m h l b comma; do
+            key "$k"
+            sleep 0.1
+        done
+    done
+}
+
 # ---- Screenshots -------------------------------------------------------------------
 
 shot() { import -window "$WID" "$T/$1.png" 2>/dev/null; }
@@ -265,13 +276,7 @@ scenario_soccer() {
     wait_for running 20 '! paused_shown running' || fail "'p' did not remove \"Paused\""
     note "'p' removes \"Paused\""
     shot before
-    local end=$((SECONDS + 4)) k
-    while [ $SECONDS -lt $end ]; do
-        for k in j k n m h l b comma; do
-            key "$k"
-            sleep 0.1
-        done
-    done
+    press_leg_keys 4
     shot after
     # The view follows Player1: the 3-D part of the picture must change.
     ! same_region before 240 200 700 400 after || fail "Player1's view did not move"
