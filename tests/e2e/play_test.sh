@@ -124,15 +124,15 @@ key() { xdotool key --window "$WID" "$@"; }
 hold() { xdotool keydown --window "$WID" "$1"; }
 release() { xdotool keyup --window "$WID" "$1"; }
 
-# Plays Player1's leg keys, one every 0.1 s, for $1 seconds.
+# Plays Player1's leg keys, one every 0.1 s, for $1 seconds, from one
+# xdotool process (starting one per key would take the CPU from the game
+# ten times a second, which a player's keyboard does not).
 press_leg_keys() {
-    local end=$((SECONDS + $1)) k
-    while [ $SECONDS -lt $end ]; do
-        for k in j k n m h l b comma; do
-            key "$k"
-            sleep 0.1
-        done
+    local keys=(j k n m h l b comma) chain=() i
+    for ((i = 0; i < $1 * 10; i++)); do
+        chain+=(key --window "$WID" "${keys[i % 8]}" sleep 0.1)
     done
+    xdotool "${chain[@]}"
 }
 
 # ---- Screenshots -------------------------------------------------------------------
