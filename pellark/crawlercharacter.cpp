@@ -54,28 +54,32 @@ void CrawlerCharacter::buildBody() {
 void CrawlerCharacter::addUniversalJoint(const std::string& partName, const std::string& parentName,
                                          const std::string& jointName, const CoordinateFrame& parentFrame,
                                          const CoordinateFrame& relativeFrame) {
-    addSegment(partName, parentName, parentFrame, relativeFrame, material, crawlerLegRadius,
-               crawlerSegmentLength);
-    const float lo = static_cast<float>(-inf());
-    const float hi = static_cast<float>(inf());
-    Entity::addUniversalJoint(jointName, parentName, partName, relativeFrame.rotation * Vector3(0, 1, 0),
-                              relativeFrame.rotation * Vector3(0, 0, 1), relativeFrame.translation,
-                              crawlerJointMaxTorque, lo, lo, hi, hi, crawlerJointDisplaySize);
-    addServo(jointName, crawlerServoRateGain, crawlerServoErrorGain);
-    servo(jointName)->setGoal(Vector3(0, 0, 0));
+    addLegSegment(partName, parentName, jointName, parentFrame, relativeFrame, UNIVERSAL);
 }
 
 void CrawlerCharacter::addBallJoint(const std::string& partName, const std::string& parentName,
                                     const std::string& jointName, const CoordinateFrame& parentFrame,
                                     const CoordinateFrame& relativeFrame) {
+    addLegSegment(partName, parentName, jointName, parentFrame, relativeFrame, BALL);
+}
+
+void CrawlerCharacter::addLegSegment(const std::string& partName, const std::string& parentName,
+                                     const std::string& jointName, const CoordinateFrame& parentFrame,
+                                     const CoordinateFrame& relativeFrame, JointKind kind) {
     addSegment(partName, parentName, parentFrame, relativeFrame, material, crawlerLegRadius,
                crawlerSegmentLength);
     const float lo = static_cast<float>(-inf());
     const float hi = static_cast<float>(inf());
     const Matrix3& r = relativeFrame.rotation;
-    Entity::addBallJoint(jointName, parentName, partName, r * Vector3(1, 0, 0), r * Vector3(0, 1, 0),
-                         r * Vector3(0, 0, 1), relativeFrame.translation, crawlerJointMaxTorque, lo, lo, lo,
-                         hi, hi, hi, crawlerJointDisplaySize);
+    if (kind == UNIVERSAL) {
+        Entity::addUniversalJoint(jointName, parentName, partName, r * Vector3(0, 1, 0), r * Vector3(0, 0, 1),
+                                  relativeFrame.translation, crawlerJointMaxTorque, lo, lo, hi, hi,
+                                  crawlerJointDisplaySize);
+    } else {
+        Entity::addBallJoint(jointName, parentName, partName, r * Vector3(1, 0, 0), r * Vector3(0, 1, 0),
+                             r * Vector3(0, 0, 1), relativeFrame.translation, crawlerJointMaxTorque, lo, lo,
+                             lo, hi, hi, hi, crawlerJointDisplaySize);
+    }
     addServo(jointName, crawlerServoRateGain, crawlerServoErrorGain);
     servo(jointName)->setGoal(Vector3(0, 0, 0));
 }

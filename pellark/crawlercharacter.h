@@ -59,4 +59,12 @@ protected:
     void addBallJoint(const std::string& partName, const std::string& parentName,
                       const std::string& jointName, const G3D::CoordinateFrame& parentFrame,
                       const G3D::CoordinateFrame& relativeFrame);
+
+private:
+    enum JointKind { UNIVERSAL, BALL };
+    // The segment, its joint of that kind (axes: the relative frame's
+    // rotation of the kind's axes; unlimited) and its servo aimed at 0.
+    void addLegSegment(const std::string& partName, const std::string& parentName,
+                       const std::string& jointName, const G3D::CoordinateFrame& parentFrame,
+                       const G3D::CoordinateFrame& relativeFrame, JointKind kind);
 };

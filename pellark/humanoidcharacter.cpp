@@ -118,12 +118,13 @@ void requireControlledBody(const HumanoidCharacter& humanoid) {
         throw SkeletonFileError(humanoid.skeletonFile,
                                 "the humanoid's skeleton has no " + what + " for the segmented control");
     };
-    for (const char* joint : SegmentedHumanoidController::spineJoints) {
-        if (!humanoid.servos.containsKey(joint)) refuse("joint '" + std::string(joint) + "'");
-    }
-    for (const char* joint : SegmentedHumanoidController::legJoints) {
-        if (!humanoid.servos.containsKey(joint)) refuse("joint '" + std::string(joint) + "'");
-    }
+    const auto requireJoints = [&](const auto& joints) {
+        for (const char* joint : joints) {
+            if (!humanoid.servos.containsKey(joint)) refuse("joint '" + std::string(joint) + "'");
+        }
+    };
+    requireJoints(SegmentedHumanoidController::spineJoints);
+    requireJoints(SegmentedHumanoidController::legJoints);
     for (const char* part : {"Pelvis", "Head"}) {
         if (!humanoid.hasPart(part)) refuse("part '" + std::string(part) + "'");
     }

@@ -1,8 +1,8 @@
 // The frame of the race at its start as the player sees it (level, sky, the
 // wheeled robot behind the start line, post-processing, four samples, HUD),
-// checked where the Parts put something after the 3-D scene: the start and
-// finish lines, drawn into the scene with its depth, and the HUD chart, drawn
-// with the frame's samples.
+// checked where something is drawn after the 3-D scene: the start and finish
+// lines, drawn into the scene with its depth, and the HUD chart, drawn with
+// the frame's samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>

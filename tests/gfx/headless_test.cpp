@@ -414,15 +414,18 @@ TEST(Cameras, ControllerMovesOnlyWhenActiveAndTurnsWithTheRightButton) {
 // ---------------------------------------------------------------- application frame
 
 // Runs one frame per entry of graphicsSeconds on a fake clock: logic takes
-// 4 ms, graphics the entry's time, and the wait sleeps what it is asked to.
+// 4 ms, graphics the entry's time, and the wait sleeps what it is asked to
+// (from frame pacedFrom on; before it the wait returns at once, as the test
+// and benchmark applets' waits do).
 struct Recorder : public GApplet {
     std::vector<std::string> log;
     double* clock;
     std::vector<double> graphicsSeconds;
     // The clock when each frame's wait ended.
     std::vector<double> waitEnds;
-    // How much later than asked each sleep ends.
-    double oversleep = 0;
+    // How much later than asked each frame's sleep ends (0 past the end).
+    std::vector<double> oversleep;
+    size_t pacedFrom = 0;
     size_t frame = 0;
     Recorder(GApp* a, double* c, std::vector<double> graphics)
         : GApplet(a), clock(c), graphicsSeconds(std::move(graphics)) {}
@@ -444,7 +447,7 @@ struct Recorder : public GApplet {
         char buf[64];
         std::snprintf(buf, sizeof(buf), "wait %.3f %.4f", t, d);
         say(buf);
-        if (d > t) *clock += d - t + oversleep;
+        if (frame >= pacedFrom && d > t) *clock += d - t + (frame < oversleep.size() ? oversleep[frame] : 0);
         waitEnds.push_back(*clock);
     }
     void onGraphics(RenderDevice* rd) override {
@@ -514,7 +517,7 @@ TEST(AppletFrame, ASleepThatEndsLateDoesNotLengthenTheFrames) {
     double fake = 100.0;
     app.setClock([&] { return fake; });
     Recorder r(&app, &fake, graphics);
-    r.oversleep = 0.0003;
+    r.oversleep.assign(graphics.size(), 0.0003);
     r.run();
     ASSERT_EQ(graphics.size(), r.waitEnds.size());
     const double expected[] = {0, 1.0 / 60, 1.0 / 60, 1.0 / 60, 1.0 / 60, 0.024, 1.0 / 60};
@@ -522,8 +525,58 @@ TEST(AppletFrame, ASleepThatEndsLateDoesNotLengthenTheFrames) {
         SCOPED_TRACE(testing::Message() << "frame " << k);
         // After the frame that did not fit the count starts afresh, from a
         // wait that did not sleep, so the next sleep's lateness shows once.
-        const double late = (k == 6) ? r.oversleep : 0;
+        const double late = (k == 6) ? r.oversleep[k] : 0;
         EXPECT_NEAR(expected[k] + late, r.waitEnds[k] - r.waitEnds[k - 1], 1e-9);
+    }
+}
+
+TEST(AppletFrame, ASleepLateByLessThanAFrameIsMadeUpAndOneLateByMoreIsNot) {
+    // Frame 2's sleep ends late; the frames before and after it take 10 ms
+    // of work each.
+    struct Case {
+        double late;
+        double nextFrame;
+    };
+    const Case cases[] = {
+        {0.0003, 1.0 / 60 - 0.0003},
+        {0.005, 1.0 / 60 - 0.005},
+        // Overslept by more than a frame (the machine was busy): catching up
+        // would take frames without waits, so the count starts afresh.
+        {0.025, 1.0 / 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sleep late by " << c.late << " s");
+        const std::vector<double> graphics(5, 0.006);
+        GApp app(headlessSettings());
+        double fake = 100.0;
+        app.setClock([&] { return fake; });
+        Recorder r(&app, &fake, graphics);
+        r.oversleep = {0, 0, c.late};
+        r.run();
+        ASSERT_EQ(graphics.size(), r.waitEnds.size());
+        const double expected[] = {0, 1.0 / 60, 1.0 / 60 + c.late, c.nextFrame, 1.0 / 60};
+        for (size_t k = 1; k < graphics.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "frame " << k);
+            EXPECT_NEAR(expected[k], r.waitEnds[k] - r.waitEnds[k - 1], 1e-9);
+        }
+    }
+}
+
+TEST(AppletFrame, WaitsThatReturnAtOnceLeaveTheLaterSleepsOneFrameApart) {
+    // 100 frames of 10 ms whose waits return without sleeping, then frames
+    // whose waits sleep: those come 1/60 s apart from the first on.
+    const size_t unpaced = 100;
+    const std::vector<double> graphics(unpaced + 4, 0.006);
+    GApp app(headlessSettings());
+    double fake = 100.0;
+    app.setClock([&] { return fake; });
+    Recorder r(&app, &fake, graphics);
+    r.pacedFrom = unpaced;
+    r.run();
+    ASSERT_EQ(graphics.size(), r.waitEnds.size());
+    for (size_t k = 1; k < graphics.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        EXPECT_NEAR(k < unpaced ? 0.010 : 1.0 / 60, r.waitEnds[k] - r.waitEnds[k - 1], 1e-9);
     }
 }
 

@@ -1,6 +1,6 @@
 // A window that asks for anti-aliasing samples gets them offscreen: each
 // frame is drawn into a multisampled frame buffer and resolved into the
-// single-sampled window, unless a full-screen pass takes over first.
+// single-sampled window when it ends (or when its colour is read).
 #include <gtest/gtest.h>
 
 #include "G3D/Draw.h"
@@ -8,8 +8,14 @@
 #include "G3D/GImage.h"
 #include "G3D/Rect2D.h"
 #include "G3D/RenderDevice.h"
+#include "G3D/System.h"
 #include "G3D/Texture.h"
 #include "common/gltest.h"
+
+// Last: Xlib defines short macros (None, Bool) that would clash above.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace G3D;
 
@@ -38,6 +44,30 @@ int blendedPixels(const GImage& im) {
         if (r > 20 && r < 235) ++n;
     }
     return n;
+}
+
+// The window's picture as the X server shows it (RGB, row 0 at the top),
+// which is what a swap presented; empty when the window is not on X.
+GImage shownPicture(GWindow* window) {
+    GImage im;
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window->sdlWindow(), &wm) || wm.subsystem != SDL_SYSWM_X11) return im;
+    XImage* shot = XGetImage(wm.info.x11.display, wm.info.x11.window, 0, 0, unsigned(window->width()),
+                             unsigned(window->height()), AllPlanes, ZPixmap);
+    if (!shot) return im;
+    const unsigned long masks[3] = {shot->red_mask, shot->green_mask, shot->blue_mask};
+    im.resize(shot->width, shot->height, 3);
+    for (int y = 0; y < shot->height; ++y) {
+        for (int x = 0; x < shot->width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            for (int c = 0; c < 3; ++c) {
+                im.byte()[3 * (y * shot->width + x) + c] = uint8((pixel & masks[c]) >> __builtin_ctzl(masks[c]));
+            }
+        }
+    }
+    XDestroyImage(shot);
+    return im;
 }
 
 class Multisampling : public ::testing::Test {
@@ -71,38 +101,25 @@ TEST_F(Multisampling, TheSamplesAreHadOffscreenAndSmoothEdges) {
     EXPECT_GT(blendedPixels(im), 150);
     EXPECT_TRUE(gltest::pixelNear(rd(), 20, 20, Color3::white()));
     EXPECT_TRUE(gltest::pixelNear(rd(), 240, 240, Color3::black()));
-
 }
 
-TEST_F(Multisampling, EndingKeepsThePictureOrLeavesTheWindowToAFullScreenPass) {
-    struct Case {
-        const char* name;
-        bool keepImage;
-        // Colour of the window pixel the later drawing leaves alone.
-        Color3 untouched;
-    };
-    const Case cases[] = {
-        {"kept", true, Color3(1, 0, 0)},
-        {"left to a full-screen pass", false, Color3(0, 0, 1)},
-    };
-    for (const Case& c : cases) {
-        rd()->beginFrame();
-        ASSERT_TRUE(rd()->multisamplingOffscreen()) << c.name;
-        rd()->push2D();
-        Draw::fastRect2D(Rect2D::xywh(0, 0, 256, 256), rd(), Color3(1, 0, 0));
-        rd()->endMultisampling(c.keepImage);
-        EXPECT_FALSE(rd()->multisamplingOffscreen()) << c.name;
-        // Drawing now goes to the window: without the kept picture, a pass
-        // that replaces the window paints over whatever it held.
-        if (!c.keepImage) Draw::fastRect2D(Rect2D::xywh(0, 0, 256, 256), rd(), Color3(0, 0, 1));
-        Draw::fastRect2D(Rect2D::xywh(100, 100, 20, 20), rd(), Color3(0, 1, 0));
-        rd()->pop2D();
-        EXPECT_TRUE(gltest::pixelNear(rd(), 110, 110, Color3(0, 1, 0))) << c.name;
-        EXPECT_TRUE(gltest::pixelNear(rd(), 10, 10, c.untouched)) << c.name;
-        // Ending twice does nothing more.
-        rd()->endMultisampling(false);
-        EXPECT_TRUE(gltest::pixelNear(rd(), 10, 10, c.untouched)) << c.name;
-    }
+TEST_F(Multisampling, EndingTheFrameShowsItsSmoothedPictureInTheWindow) {
+    EXPECT_TRUE(rd()->multisamplingOffscreen());
+    drawSlantedTriangle(rd());
+    rd()->endFrame();
+    EXPECT_FALSE(rd()->multisamplingOffscreen());
+    // The window shows the resolved picture once the swap reaches the X
+    // server.
+    GImage shown;
+    const double deadline = System::time() + 10;
+    do {
+        shown = shownPicture(window());
+    } while (blendedPixels(shown) <= 150 && System::time() < deadline);
+    ASSERT_EQ(256, shown.width()) << "the window's picture could not be read from X";
+    EXPECT_GT(blendedPixels(shown), 150);
+    auto red = [&](int x, int y) { return int(shown.byte()[3 * (y * shown.width() + x)]); };
+    EXPECT_GT(red(20, 20), 235);
+    EXPECT_LT(red(240, 240), 20);
     // The next frame is multisampled again.
     rd()->beginFrame();
     EXPECT_TRUE(rd()->multisamplingOffscreen());
@@ -134,7 +151,6 @@ TEST_F(Multisampling, ScreenCopiesAndDepthComeFromTheMultisampledFrame) {
                                            Texture::CLAMP, Texture::NO_INTERPOLATION);
     copy->copyFromScreen(Rect2D::xywh(0, 0, 64, 64));
     EXPECT_TRUE(rd()->multisamplingOffscreen());
-    rd()->endMultisampling(false);
     rd()->setTexture(0, copy);
     Draw::rect2D(Rect2D::xywh(100, 100, 64, 64), rd());
     rd()->pop2D();

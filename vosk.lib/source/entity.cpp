@@ -298,7 +298,8 @@ void Entity::hover(double dt, float height, const Vector3& offset, float gain) {
     const float fdt = static_cast<float>(dt);
     const float v = (height - hit.distance) / fdt;
     const float a = G3D::min(v - rootPart->linearVelocity().y, 0.5f) * gain;
-    // The gravity term is not multiplied by the mass, as the design gives it.
+    // Choice: the gravity term is not multiplied by the mass. Whether it
+    // should be is open; nothing calls hover yet.
     const float forceY = m_mass * a / fdt - world->gravity().y;
     rootPart->addForce(Vector3(0, forceY, 0));
 }

@@ -18,8 +18,10 @@
 //     (waitWatch): the time since the last wait covers the previous frame's
 //     graphics too, so the frames come 1 / desiredFrameRate() apart whenever
 //     their work fits in that time (the first frame counts from the start of
-//     the run). A wait that slept counts as ended when it was due, so the
-//     sleep's own lateness does not lengthen the frames;
+//     the run). A wait that slept until it was due counts as ended when it
+//     was due, so the sleep's own lateness does not lengthen the frames; a
+//     wait that overslept by a whole frame, returned early (an unpaced
+//     applet) or had no time left (the work did not fit) counts as ended now;
 //  7. graphics (graphicsWatch, ticked at the start so its frame rate is the
 //     application's): beginFrame, pushState, onGraphics, popState,
 //     app->renderDebugInfo(), endFrame; the debug text is cleared.
@@ -88,8 +90,8 @@ private:
     SimTime m_simTime = 0;
     SimTime m_idealSimTime = 0;
     RealTime m_lastTime = 0;
-    // When the previous frame's wait ended; when it slept, when it was due
-    // to end.
+    // When the previous frame's wait ended; when it slept until it was due
+    // (and less than a frame longer), when it was due to end.
     RealTime m_lastWaitEnd = 0;
 };
 

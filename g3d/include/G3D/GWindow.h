@@ -6,7 +6,8 @@
 //  - anti-aliasing samples are had offscreen where the context can: the
 //    window itself is single-sampled and the render device draws each frame
 //    into a multisampled frame buffer of the window's size, which it
-//    resolves into the window (see RenderDevice::endMultisampling).
+//    resolves into the window when the frame ends (see
+//    RenderDevice::endFrame).
 //    Otherwise a visual with the requested samples is used, falling back to
 //    2 samples and then to none;
 //  - the swap interval is 0, because the applet's wait phase paces the

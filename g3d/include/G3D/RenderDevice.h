@@ -100,16 +100,9 @@ public:
     // When the window's anti-aliasing samples are had offscreen (see
     // GWindow), the frame is drawn into the offscreen multisampled buffer.
     void beginFrame();
-    // Finishes the frame's statistics, ends the multisampled part of the
-    // frame (keeping its picture) and swaps the buffers.
+    // Finishes the frame's statistics, resolves the multisampled frame (if
+    // it is still drawn offscreen) into the window and swaps the buffers.
     void endFrame();
-    // Ends the multisampled part of the frame: later drawing in this frame
-    // goes straight to the window, one sample per pixel. With keepImage the
-    // picture drawn so far is resolved into the window; without it the caller
-    // is about to replace every pixel of the window (a full-screen pass),
-    // which saves the resolve. Does nothing when the frame is not being drawn
-    // into the offscreen buffer.
-    void endMultisampling(bool keepImage = true);
     // Whether drawing currently goes to the offscreen multisampled buffer.
     bool multisamplingOffscreen() const { return m_multisampling; }
     // Clears the chosen buffers of the whole window (colour to the clear
@@ -280,7 +273,7 @@ public:
     void screenshotPic(GImage& dest, bool useBackBuffer = true) const;
     // The scene's depth at window pixel (x, y) (GL window coordinates: origin
     // bottom left), 1 outside the window. With offscreen samples it is one
-    // sample of the offscreen buffer's pixel, also after endMultisampling.
+    // sample of the offscreen buffer's pixel, also after the colour was read.
     // Reading the colour (readPixel, screenshotPic) ends the multisampled part
     // of the frame, keeping its picture.
     float readDepth(int x, int y) const;
@@ -374,8 +367,12 @@ private:
     void applyMaterial();
     void applyViewport();
     void applyDrawBuffer() const;
-    // endMultisampling for the readers, which leave the drawing state alone.
-    void finishMultisampling(bool keepImage) const;
+    // Ends the multisampled part of the frame: its picture so far is
+    // resolved into the window's back buffer, and later drawing in this
+    // frame goes straight to the window, one sample per pixel. Does nothing
+    // when the frame is not drawn offscreen. Const for the readers, which
+    // leave the drawing state alone.
+    void resolveMultisampling() const;
     void minorChange(bool differs);
     void majorChange(bool differs);
     void countPrimitive(Primitive p, int vertices);

@@ -137,9 +137,11 @@ void GApplet::oneFrame() {
     // A sleep ends a little after it was due. The next frame counts from
     // when this wait was due to end, so that lateness does not add up frame
     // after frame (unless the wait overslept by a whole frame). A frame whose
-    // work did not fit counts from now.
-    const bool slept = waitStart < waitDue;
-    m_lastWaitEnd = (slept && waitEnd - waitDue < frameDuration) ? waitDue : waitEnd;
+    // work did not fit, or whose wait returned before it was due (an unpaced
+    // applet), counts from now: counting from the due time would put the
+    // count ahead of the clock.
+    const bool sleptUntilDue = waitStart < waitDue && waitEnd >= waitDue;
+    m_lastWaitEnd = (sleptUntilDue && waitEnd - waitDue < frameDuration) ? waitDue : waitEnd;
 
     // 7
     app->graphicsWatch.tickAt(app->now());

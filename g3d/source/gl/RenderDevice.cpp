@@ -150,16 +150,10 @@ void RenderDevice::beginFrame() {
     applyAll();
 }
 
-void RenderDevice::endMultisampling(bool keepImage) { finishMultisampling(keepImage); }
-
-void RenderDevice::finishMultisampling(bool keepImage) const {
+void RenderDevice::resolveMultisampling() const {
     if (!m_multisampling) return;
     m_multisampling = false;
-    if (keepImage) {
-        m_multisample->resolveColorToWindow(0, 0, width(), height());
-    } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    m_multisample->resolveColorToWindow(0, 0, width(), height());
     applyDrawBuffer();
 }
 
@@ -175,7 +169,7 @@ void RenderDevice::endFrame() {
                              ? rate
                              : m_triangleRate + (rate - m_triangleRate) * TRIANGLE_RATE_SMOOTHING;
     }
-    finishMultisampling(true);
+    resolveMultisampling();
     if (m_window) m_window->swapGLBuffers();
 }
 
@@ -1032,7 +1026,7 @@ void RenderDevice::setShader(const ShaderRef& s) {
 
 Color4 RenderDevice::readPixel(int x, int y) const {
     float px[4] = {0, 0, 0, 0};
-    finishMultisampling(true);
+    resolveMultisampling();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height() - 1 - y, 1, 1, GL_RGBA, GL_FLOAT, px);
@@ -1043,7 +1037,7 @@ void RenderDevice::screenshotPic(GImage& dest, bool useBackBuffer) const {
     int w = width(), h = height();
     dest.resize(w, h, 3);
     if (w <= 0 || h <= 0) return;
-    finishMultisampling(true);
+    resolveMultisampling();
     glReadBuffer(useBackBuffer ? GL_BACK : GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, dest.byte());
