@@ -1,11 +1,17 @@
 # Shared helpers for the build: one place that says how a test, a fuzz target,
 # a benchmark and a data-making tool are declared.
 
+# velmarin_add_subdirectories([EXCLUDE names...])
 # Adds every subdirectory of the current source folder that has a
-# CMakeLists.txt, in name order, so each area owns its own list.
+# CMakeLists.txt, in name order, so each area owns its own list; the EXCLUDE
+# ones are added elsewhere.
 function(velmarin_add_subdirectories)
+  cmake_parse_arguments(S "" "" "EXCLUDE" ${ARGN})
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
+  if(S_EXCLUDE)
+    list(REMOVE_ITEM children ${S_EXCLUDE})
+  endif()
   foreach(child ${children})
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
@@ -27,12 +33,13 @@ function(velmarin_add_gtest name)
     # A fuzz build declares the tests (so their folders configure the same way)
     # but neither builds nor runs them.
     add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} harness GTest::gtest GTest::gtest_main)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  # Shared test helpers live in tests/common/ ("common/gltest.h").
+  # Shared test helpers live in tests/common/ ("common/gltest.h"); what tests
+  # share with benchmarks (scratch folders) in tools/harness/.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} harness GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

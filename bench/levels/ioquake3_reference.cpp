@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+
+#include "scratchfolder.h"
 
 namespace {
 
@@ -21,21 +22,9 @@ std::string script(const std::string& mode, const std::string& folder) {
 
 }  // namespace
 
-Ioquake3Reference::Ioquake3Reference() {
-    char folder[] = "/tmp/levels-reference.XXXXXX";
-    if (mkdtemp(folder)) m_folder = folder;
-}
-
-Ioquake3Reference::~Ioquake3Reference() {
-    std::error_code ignored;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
-}
+Ioquake3Reference::Ioquake3Reference() : m_folder(harness::makeScratchFolder("levels-reference")) {}
 
 Ioquake3Reference::Status Ioquake3Reference::record(const std::string& level, const std::vector<View>& views) {
-    if (m_folder.empty()) {
-        std::fprintf(stderr, "ioquake3 reference: no work folder\n");
-        return Status::FAILED;
-    }
     const std::string viewsFile = m_folder + "/views.txt";
     {
         std::ofstream out(viewsFile);

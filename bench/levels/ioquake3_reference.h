@@ -29,11 +29,8 @@ public:
         int frames = 0;
     };
 
-    // Makes the work folder; the destructor removes it with the demos.
+    // Makes the work folder, removed with the demos when the program exits.
     Ioquake3Reference();
-    ~Ioquake3Reference();
-    Ioquake3Reference(const Ioquake3Reference&) = delete;
-    Ioquake3Reference& operator=(const Ioquake3Reference&) = delete;
 
     // Records every view's demo on the level (its file name without ".bsp").
     // ABSENT when ioquake3 or OpenArena is not installed; FAILED (with a line

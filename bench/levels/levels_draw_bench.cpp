@@ -165,7 +165,7 @@ std::vector<ReferenceView> referenceViews(const std::vector<QuakeEye>& spawns, c
     const auto corridor = std::find_if(spawns.begin(), spawns.end(),
                                        [](const QuakeEye& s) { return s.position == CORRIDOR_SPAWN; });
     if (corridor == spawns.end()) return {};
-    const double seconds = options.frames * 0.05;
+    const double seconds = options.frames * QUAKE_DEMO_STEP_MS / 1000;
     const QuakeEye spawnEye = eyeAbove(spawns.back());
     const QuakeEye corridorEye = eyeAbove(*corridor);
     char run[96];

@@ -1,7 +1,7 @@
 // Test helpers around the platform layer's hooks: a recorder of failed
 // assertions (so "this is an assertion" is checked by its message while the
-// code goes on as a release build would), a recorder of debugPrintf traces,
-// a scratch folder, and a capture of the application log.
+// code goes on as a release build would) and a recorder of debugPrintf
+// traces. Scratch folders come from the harness ("scratchfolder.h").
 //
 //   testsupport::AssertionRecorder rec;
 //   map.load("broken.bsp");
@@ -123,26 +123,5 @@ public:
     // One entry per debugPrintf call.
     std::vector<std::string> traces;
 };
-
-// A fresh folder "/tmp/<prefix>_XXXXXX" (no trailing '/'), removed with its
-// contents when the process that made it exits (not when a forked death-test
-// child does). A folder that cannot be made aborts the test program.
-inline std::string makeScratchFolder(const std::string& prefix) {
-    struct Folders {
-        pid_t owner = ::getpid();
-        std::vector<std::string> paths;
-        ~Folders() {
-            if (::getpid() != owner) return;
-            std::error_code ignored;
-            for (const std::string& p : paths) std::filesystem::remove_all(p, ignored);
-        }
-    };
-    static Folders folders;
-    std::string pattern = "/tmp/" + prefix + "_XXXXXX";
-    const char* dir = ::mkdtemp(&pattern[0]);
-    if (!dir) std::abort();
-    folders.paths.push_back(dir);
-    return dir;
-}
 
 }  // namespace testsupport

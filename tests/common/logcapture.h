@@ -11,6 +11,7 @@
 #include "G3D/Log.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
+#include "scratchfolder.h"
 
 namespace testsupport {
 
@@ -19,7 +20,7 @@ namespace testsupport {
 class LogCapture {
 public:
     explicit LogCapture(std::string afterwards = "log.txt")
-        : m_path(makeScratchFolder("log_capture") + "/log.txt"), m_afterwards(std::move(afterwards)) {
+        : m_path(harness::makeScratchFolder("log_capture") + "/log.txt"), m_afterwards(std::move(afterwards)) {
         G3D::Log::setCommonFile(m_path);
     }
     ~LogCapture() { G3D::Log::setCommonFile(m_afterwards); }

@@ -21,6 +21,7 @@
 #include "G3D/g3dmath.h"
 #include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
+#include "scratchfolder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/camera.h"
 #include "vosk/graphicsdata.h"
@@ -268,7 +269,7 @@ TEST(AppRunner, ReportsWhatMainThrowsAndDeletesTheApp) {
 }
 
 TEST(AppRunner, DebugFontThatCannotBeLoadedStopsTheAppWithAnErrorNamingIt) {
-    const std::string folder = testsupport::makeScratchFolder("debugfont") + "/";
+    const std::string folder = harness::makeScratchFolder("debugfont") + "/";
     {
         std::ofstream out(folder + "broken.fnt", std::ios::binary);
         out << "VFNT but nothing after";

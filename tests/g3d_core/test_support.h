@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/assertionrecorder.h"
+#include "scratchfolder.h"
 
 namespace coretest {
 
@@ -12,6 +13,6 @@ using testsupport::AssertionRecorder;
 
 // A fresh folder under the system's temporary folder, removed when the
 // process that made it exits (not when a forked death-test child does).
-inline std::string makeScratchFolder() { return testsupport::makeScratchFolder("g3d_core_test"); }
+inline std::string makeScratchFolder() { return harness::makeScratchFolder("g3d_core_test"); }
 
 }  // namespace coretest

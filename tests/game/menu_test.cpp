@@ -1,8 +1,6 @@
 // The game modes' start, the character menus driven by clicks, character
 // creation through the factories (with the exact thrown messages) and the
 // game keys, all without a window.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -15,6 +13,7 @@
 #include "game_fixture.h"
 #include "humanoidcharacter.h"
 #include "raceapplet.h"
+#include "scratchfolder.h"
 #include "segmentedcrawlercontroller.h"
 #include "segmentedhoppercontroller.h"
 #include "soccerapplet.h"
@@ -288,15 +287,13 @@ class SkeletonWorkFolder {
 public:
     SkeletonWorkFolder() {
         namespace fs = std::filesystem;
-        char pattern[] = "/tmp/velmarin-skeleton.XXXXXX";
-        m_folder = mkdtemp(pattern);
+        m_folder = harness::makeScratchFolder("velmarin-skeleton");
         for (const fs::directory_entry& e : fs::directory_iterator(fs::current_path())) {
             if (e.path().filename() != "mocap") fs::create_symlink(e.path(), m_folder / e.path().filename());
         }
         fs::create_directory(m_folder / "mocap");
         m_original = testsupport::readFile("mocap/archery.bvh");
     }
-    ~SkeletonWorkFolder() { std::filesystem::remove_all(m_folder); }
 
     const std::string& original() const { return m_original; }
 

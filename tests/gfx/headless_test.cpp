@@ -42,6 +42,7 @@
 #include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
+#include "scratchfolder.h"
 
 using namespace G3D;
 
@@ -632,7 +633,7 @@ TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(expected[k].text);
         Thrower app(k);
-        const std::string logPath = testsupport::makeScratchFolder("apprun") + "/log.txt";
+        const std::string logPath = harness::makeScratchFolder("apprun") + "/log.txt";
         Log::setCommonFile(logPath);
         AssertionRecorder rec;
         app.run();

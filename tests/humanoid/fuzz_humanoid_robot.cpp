@@ -6,11 +6,8 @@
 // stands on a ground plane in a World with no window for a few frames, the
 // controller swinging a leg. A refusal is a SkeletonFileError (or the
 // tokenizer's error); an assertion or an ODE check reached instead is a crash.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +18,7 @@
 #include "G3D/UserInput.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
+#include "scratchfolder.h"
 #include "vosk/world.h"
 
 using namespace G3D;
@@ -33,25 +31,9 @@ const int FRAMES = 8;
 
 // A private folder for the skeleton files, removed at exit.
 const std::string& scratchFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/velmarin-humanoid-fuzz.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
-    }();
+    static const std::string folder = harness::makeScratchFolder("velmarin-humanoid-fuzz");
     return folder;
 }
-
-struct ScratchCleanup {
-    std::string files[2];
-    ~ScratchCleanup() {
-        for (const std::string& f : files) {
-            if (!f.empty()) unlink(f.c_str());
-        }
-        rmdir(scratchFolder().c_str());
-    }
-};
-ScratchCleanup cleanup;
 
 void writeText(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -106,7 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* endings[2] = {"skeleton.bvh", "skeleton.asf"};
     for (int i = 0; i < 2; ++i) {
         const std::string file = scratchFolder() + "/" + endings[i];
-        cleanup.files[i] = file;
         writeText(file, data, size);
         buildAndPlay(file);
     }

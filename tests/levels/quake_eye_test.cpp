@@ -2,23 +2,20 @@
 // camera, and the eye read back from a demo's snapshots.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "G3D/CoordinateFrame.h"
-#include "levels/quake_eye.h"
+#include "quake_eye.h"
+#include "scratchfolder.h"
 #include "vosk/q3map/bspmap.h"
 
 namespace {
 
+// A demo's player states file with text in a fresh scratch folder.
 std::string writeStates(const std::string& text) {
-    char name[] = "/tmp/quake_eye_test.XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
+    const std::string name = harness::makeScratchFolder("quake_eye_test") + "/view.states";
     std::ofstream(name) << text;
     return name;
 }
@@ -76,7 +73,6 @@ TEST(QuakeEye, DemoEyesComeEvery50MsWithTheViewHeightAdded) {
         "1050 16 0 24 0 170 26\n"
         "1150 48 8 24 10 -170 26\n");
     const std::vector<QuakeEye> eyes = readDemoEyes(file);
-    std::remove(file.c_str());
     ASSERT_EQ(eyes.size(), 4u);
     EXPECT_FLOAT_EQ(eyes[0].position.z, 50);
     EXPECT_FLOAT_EQ(eyes[1].position.x, 16);
@@ -91,7 +87,6 @@ TEST(QuakeEye, UnreadableDemoStatesGiveNoEyes) {
     EXPECT_TRUE(readDemoEyes("/nonexistent/view.states").empty());
     const std::string file = writeStates("1000 0 0 24 0 oops 26\n");
     EXPECT_TRUE(readDemoEyes(file).empty());
-    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "G3D/GImage.h"
 #include "common/assertionrecorder.h"
 #include "common/gltest.h"
+#include "scratchfolder.h"
 #include "ui/gameui.h"
 
 using namespace G3D;
@@ -27,7 +28,7 @@ class ScriptedMenuDrawing : public gltest::GLTest {};
 }  // namespace
 
 TEST_F(ScriptedMenuDrawing, BackgroundButtonSpriteAndText) {
-    const std::string dir = testsupport::makeScratchFolder("velmarin_luadraw");
+    const std::string dir = harness::makeScratchFolder("velmarin_luadraw");
     solidImage(dir + "/red.png", 255, 0, 0);
     solidImage(dir + "/green.png", 0, 255, 0);
     solidImage(dir + "/blue.png", 0, 0, 255);

@@ -12,6 +12,7 @@
 #include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
 #include "common/textures.h"
+#include "scratchfolder.h"
 #include "ui/gameui.h"
 #include "ui/gameui_lua.h"
 #include "vosk/vapp.h"
@@ -27,7 +28,7 @@ using testsupport::namedTexture;
 class Script : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = testsupport::makeScratchFolder("velmarin_lua");
+        dir = harness::makeScratchFolder("velmarin_lua");
         GImage(4, 2, 3).save(path("rgb.png"));
         GImage(4, 2, 4).save(path("rgba.png"));
     }

@@ -17,6 +17,7 @@
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "scratchfolder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/supershader.h"
 
@@ -35,9 +36,8 @@ public:
     TemporaryFolder() {
         char buf[4096];
         old = getcwd(buf, sizeof(buf)) ? buf : ".";
-        char name[] = "/tmp/velmarin-shaders-XXXXXX";
-        path = mkdtemp(name) ? name : "";
-        if (!path.empty() && chdir(path.c_str()) != 0) path.clear();
+        path = harness::makeScratchFolder("velmarin-shaders");
+        if (chdir(path.c_str()) != 0) path.clear();
     }
     ~TemporaryFolder() {
         if (chdir(old.c_str()) != 0) std::perror("chdir");

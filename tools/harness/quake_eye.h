@@ -25,6 +25,9 @@ struct QuakeEye {
 const float QUAKE_VIEW_HEIGHT = 26;
 const double QUAKE_HORIZONTAL_FOV_DEGREES = 90;
 const double BENCH_ASPECT = 1024.0 / 768.0;
+// A demo's step: timedemo draws one frame per 50 ms of demo time, and the
+// server sends a snapshot as often.
+const double QUAKE_DEMO_STEP_MS = 50;
 
 G3D::Vector3 worldFromQuake(const G3D::Vector3& file);
 G3D::Vector3 quakeFromWorld(const G3D::Vector3& world);
@@ -41,7 +44,7 @@ G3D::GCamera cameraAt(const QuakeEye& eye);
 // the yaw.
 std::vector<QuakeEye> deathmatchSpawns(const BSPMAP::Map& map);
 
-// The eye every 50 ms of a demo, from its snapshots' player states: lines of
+// The eye every QUAKE_DEMO_STEP_MS of a demo, from its snapshots' player states: lines of
 // "<milliseconds> <x> <y> <z> <pitch> <yaw> <view height>" (the origin in
 // file units), as ioquake3_reference.sh writes them; between snapshots the
 // eye is interpolated, the angles the short way round. Empty when the file

@@ -6,13 +6,10 @@
 #include <sstream>
 
 #include "G3D/CoordinateFrame.h"
+#include "G3D/g3dmath.h"
 #include "vosk/q3map/bspmap.h"
 
 namespace {
-
-const double DEMO_STEP_MS = 50;  // timedemo draws one frame per 50 ms of demo time
-
-float radians(float degrees) { return degrees * static_cast<float>(M_PI / 180); }
 
 // The number after `"key" "` in an entity's other lines; 0 when absent.
 float entityNumber(const std::string& text, const std::string& key) {
@@ -52,9 +49,9 @@ G3D::Vector3 quakeFromWorld(const G3D::Vector3& world) {
 
 G3D::GCamera cameraAt(const QuakeEye& eye) {
     G3D::GCamera camera;
-    camera.setFieldOfView(2 * std::atan(std::tan(QUAKE_HORIZONTAL_FOV_DEGREES * M_PI / 360) / BENCH_ASPECT));
-    const float yaw = radians(eye.yaw);
-    const float pitch = radians(eye.pitch);
+    camera.setFieldOfView(2 * std::atan(std::tan(G3D::toRadians(QUAKE_HORIZONTAL_FOV_DEGREES) / 2) / BENCH_ASPECT));
+    const float yaw = static_cast<float>(G3D::toRadians(eye.yaw));
+    const float pitch = static_cast<float>(G3D::toRadians(eye.pitch));
     const G3D::Vector3 look(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), -std::sin(pitch));
     const G3D::Vector3 at = worldFromQuake(eye.position);
     G3D::CoordinateFrame frame(at);
@@ -95,7 +92,7 @@ std::vector<QuakeEye> readDemoEyes(const std::string& file) {
     std::vector<QuakeEye> eyes;
     if (snapshots.empty()) return eyes;
     size_t next = 0;
-    for (double ms = snapshots.front().ms; ms <= snapshots.back().ms; ms += DEMO_STEP_MS) {
+    for (double ms = snapshots.front().ms; ms <= snapshots.back().ms; ms += QUAKE_DEMO_STEP_MS) {
         while (snapshots[next].ms < ms) ++next;
         if (snapshots[next].ms == ms || next == 0) {
             eyes.push_back(snapshots[next].eye);
