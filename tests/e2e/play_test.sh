@@ -387,8 +387,9 @@ scenario_robustness() {
 
 # A copy of the install folder whose file $2 is replaced by a broken one:
 # "missing", "empty", "garbage" (text where the format wants binary),
-# "truncated" (the first 100 bytes of the real file) or "sed:SCRIPT" (the
-# real file changed by the sed script).
+# "truncated" (the first 100 bytes of the real file), "oversize" (3 GB,
+# sparse: it takes no disk) or "sed:SCRIPT" (the real file changed by the sed
+# script).
 broken_workdir() {
     local dir="$1" file="$2" how="$3"
     # A second broken file goes into the same copy.
@@ -412,6 +413,7 @@ broken_workdir() {
         empty) : >"$dir/$file" ;;
         garbage) printf 'This is not the file you are looking for.\n\001\002\003' >"$dir/$file" ;;
         truncated) head -c 100 "$INSTALL/$file" >"$dir/$file" ;;
+        oversize) truncate -s 3G "$dir/$file" ;;
         sed:*) sed "${how#sed:}" "$INSTALL/$file" >"$dir/$file" ;;
     esac
 }
@@ -504,6 +506,7 @@ scenario_broken_data() {
     fatal_case test_maps/maps/soccer.bsp missing
     fatal_case test_maps/maps/soccer.bsp truncated
     fatal_case test_maps/maps/soccer.bsp garbage
+    fatal_case test_maps/maps/soccer.bsp oversize
     fatal_case sphere.ifs garbage
     fatal_case crawlerButton.png truncated
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
