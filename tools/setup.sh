@@ -7,7 +7,7 @@ VELMARIN_JOBS="${VELMARIN_JOBS:-$(nproc)}"
 
 VELMARIN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libode-dev libsdl2-dev liblua5.4-dev libpng-dev libjpeg-dev zlib1g-dev
+  libode-dev libsdl2-dev libx11-dev liblua5.4-dev libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   xvfb xauth xdotool imagemagick
   libfreetype-dev fonts-dejavu-core

@@ -387,8 +387,9 @@ scenario_robustness() {
 
 # A copy of the install folder whose file $2 is replaced by a broken one:
 # "missing", "empty", "garbage" (text where the format wants binary),
-# "truncated" (the first 100 bytes of the real file) or "sed:SCRIPT" (the
-# real file changed by the sed script).
+# "truncated" (the first 100 bytes of the real file), "oversize" (3 GB,
+# sparse: it takes no disk) or "sed:SCRIPT" (the real file changed by the sed
+# script).
 broken_workdir() {
     local dir="$1" file="$2" how="$3"
     # A second broken file goes into the same copy.
@@ -412,6 +413,7 @@ broken_workdir() {
         empty) : >"$dir/$file" ;;
         garbage) printf 'This is not the file you are looking for.\n\001\002\003' >"$dir/$file" ;;
         truncated) head -c 100 "$INSTALL/$file" >"$dir/$file" ;;
+        oversize) truncate -s 3G "$dir/$file" ;;
         sed:*) sed "${how#sed:}" "$INSTALL/$file" >"$dir/$file" ;;
     esac
 }
@@ -504,6 +506,7 @@ scenario_broken_data() {
     fatal_case test_maps/maps/soccer.bsp missing
     fatal_case test_maps/maps/soccer.bsp truncated
     fatal_case test_maps/maps/soccer.bsp garbage
+    fatal_case test_maps/maps/soccer.bsp oversize
     fatal_case sphere.ifs garbage
     fatal_case crawlerButton.png truncated
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
@@ -530,11 +533,45 @@ scenario_broken_data() {
     note "without a display: \"$(cat "$T/err.txt")\", status 1"
 }
 
+# ---- Lost devices ------------------------------------------------------------------
+
+# A log file that cannot be written (a full disk) is one warning and the game
+# goes on; the X server going away during play ends the program with one
+# error naming the display, on stderr and in log.txt, status 1.
+scenario_lost_devices() {
+    make_workdir "$T/full"
+    ln -s /dev/full "$T/full/log.txt"
+    start_game "$T/full"
+    wait_for_first_menu
+    [ "$(grep -c '^Warning: Cannot write the log file "log.txt"' "$T/err.txt")" = 1 ] ||
+        fail "a full disk: expected one warning naming log.txt"
+    note "a full disk: \"$(grep '^Warning: ' "$T/err.txt")\""
+    escape_ends_with_zero
+
+    make_workdir "$T/run"
+    start_game "$T/run"
+    wait_for_first_menu
+    choose_players 2 1
+    key p
+    wait_for running 20 '! paused_shown running' || fail "'p' did not start the game"
+    local expected="Error: Lost the connection to the display \"$DISPLAY\""
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=""
+    wait_exit 20
+    [ "$EXIT_STATUS" = 1 ] || fail "the display gone: expected exit status 1, got $EXIT_STATUS"
+    [ "$(grep -c '^Error: ' "$T/err.txt")" = 1 ] && grep -qxF "$expected" "$T/err.txt" ||
+        fail "the display gone: expected one line \"$expected\" on stderr"
+    ! grep -q "X connection to" "$T/err.txt" || fail "the display gone: Xlib's own line was printed"
+    grep -qxF "$expected" "$T/run/log.txt" || fail "the display gone: \"$expected\" is not in log.txt"
+    note "the display gone during play: \"$expected\", status 1"
+}
+
 # Sourced (by bench/window/window_fps.sh): only the helpers above.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 start_display
 case "$SCENARIO" in
-    start_from_root | soccer | soccer_goal | race | robustness | broken_data) "scenario_$SCENARIO" ;;
+    start_from_root | soccer | soccer_goal | race | robustness | broken_data | lost_devices) "scenario_$SCENARIO" ;;
     *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"

@@ -211,6 +211,28 @@ TEST(Log, ExactTextFilesUsedAndRedirection) {
     EXPECT_EQ(Log::common()->getFilename(), logPath);
 }
 
+TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
+    const std::string dir = coretest::makeScratchFolder();
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {{"/dev/full", "No space left on device"},                   // a full disk
+                          {dir + "/absent/log.txt", "No such file or directory"}};  // cannot be made
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ::testing::internal::CaptureStderr();
+        {
+            Log log(c.file);
+            log.printf("first %d\n", 1);
+            log.println("second");
+            log.printFilesUsed();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Warning: Cannot write the log file \"" + c.file + "\": " + c.reason + "\n");
+    }
+}
+
 TEST(Files, ExistenceAndMissingFiles) {
     const std::string dir = coretest::makeScratchFolder();
     EXPECT_TRUE(fileExists(dir));  // folders count

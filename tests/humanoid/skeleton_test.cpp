@@ -8,9 +8,11 @@
 
 #include "G3D/TextInput.h"
 #include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
 #include "common/mathexpect.h"
+#include "common/oversizefiles.h"
 #include "vosk/humanoid_skeleton.h"
 
 using namespace G3D;
@@ -258,6 +260,34 @@ TEST_F(ReaderTest, TruncatedBoneRaisesTheTokenizerError) {
 
 TEST_F(ReaderTest, MissingFileThrows) {
     EXPECT_ANY_THROW(readASFSkeleton(SkeletonSource::file("no/such/file.asf"), false));
+}
+
+TEST_F(ReaderTest, FilesLargerThan2GBAreRefusedUnread) {
+    const std::string dir = testsupport::makeScratchFolder("skeleton_test");
+    const MotionChannels channels =
+        MotionChannels::fromSkeleton(readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false));
+    struct Case {
+        const char* file;
+        std::function<void(const SkeletonSource&)> read;
+    };
+    const Case cases[] = {
+        {"huge.asf", [](const SkeletonSource& s) { readASFSkeleton(s, false); }},
+        {"huge.bvh", [](const SkeletonSource& s) { readBVHSkeleton(s); }},
+        {"huge.amc", [&](const SkeletonSource& s) { readAMCMotion(s, channels); }},
+        {"motion.bvh", [&](const SkeletonSource& s) { readBVHMotion(s, channels); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = testsupport::makeSparseFile(dir + "/" + c.file);
+        const long long before = testsupport::bytesReadSoFar();
+        try {
+            c.read(SkeletonSource::file(path));
+            ADD_FAILURE() << "an oversize file was read";
+        } catch (const FileTooLarge& e) {
+            EXPECT_EQ(std::string(e.what()), "File larger than 2 GB: \"" + path + "\"");
+        }
+        EXPECT_LT(testsupport::bytesReadSoFar() - before, testsupport::UNREAD_SLACK_BYTES);
+    }
 }
 
 // --- BVH hierarchy -----------------------------------------------------------------

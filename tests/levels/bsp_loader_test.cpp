@@ -9,6 +9,7 @@
 #include "G3D/Texture.h"
 #include "LevelTextures.h"
 #include "Levels.h"
+#include "common/oversizefiles.h"
 #include "levelfixtures.h"
 
 using namespace levelstest;
@@ -366,6 +367,20 @@ TEST(BspLoader, VersionMismatchAndMissingFileReturnFalseSilently) {
     EXPECT_FALSE(loadBytes(map, noMagic));
     EXPECT_FALSE(map.load("test_maps/", "no_such_level.bsp"));
     EXPECT_EQ(log.text(), "");
+}
+
+TEST(BspLoader, LevelLargerThan2GBIsRefusedFromItsSizeUnread) {
+    const std::string dir = makeScratchFolder();
+    ASSERT_EQ(std::system(("mkdir " + dir + "maps").c_str()), 0);
+    testsupport::makeSparseFile(dir + "maps/huge.bsp");
+    LogCapture log;
+    Map map;
+    const long long before = testsupport::bytesReadSoFar();
+    EXPECT_FALSE(map.load(dir, "huge.bsp"));
+    EXPECT_LT(testsupport::bytesReadSoFar() - before, testsupport::UNREAD_SLACK_BYTES);
+    const std::string refusal = "Level \"" + dir + "maps/huge.bsp\" refused: the file is larger than 2 GB";
+    EXPECT_EQ(map.loadError(), refusal);
+    EXPECT_EQ(log.text(), refusal + "\n");
 }
 
 // A file image damaged in one way, and words its log line must contain.

@@ -12,9 +12,11 @@
 #include "G3D/TextInput.h"
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
 #include "common/mathexpect.h"
+#include "common/oversizefiles.h"
 #include "gamewindow.h"
 #include "pcacontroller.h"
 #include "vosk/humanoid.h"
@@ -127,6 +129,22 @@ TEST(PCAFiles, MotionFailures) {
         FAIL();
     } catch (const vosk::SkeletonFileError& e) {
         EXPECT_EQ(e.reason(), "expected a MOTION section");
+    }
+}
+
+TEST(PCAFiles, FilesLargerThan2GBAreRefusedUnread) {
+    const std::string huge = testsupport::makeSparseFile(testsupport::makeScratchFolder("pca_test") + "/huge.txt");
+    typedef Matrix<double>* (*ReadFile)(const std::string&);
+    const ReadFile readers[] = {&PCAController::loadBasis, &PCAController::loadMotionData};
+    for (ReadFile read : readers) {
+        const long long before = testsupport::bytesReadSoFar();
+        try {
+            delete read(huge);
+            ADD_FAILURE() << "an oversize file was read";
+        } catch (const FileTooLarge& e) {
+            EXPECT_EQ(std::string(e.what()), "File larger than 2 GB: \"" + huge + "\"");
+        }
+        EXPECT_LT(testsupport::bytesReadSoFar() - before, testsupport::UNREAD_SLACK_BYTES);
     }
 }
 

@@ -39,6 +39,10 @@ const int MAX_CLUSTERS_30 = 100000;
 // levels (8192 leaves, 8 MB). A few bytes of run-length data can describe any
 // table, so the leaf count alone does not bound it.
 const long long MAX_VISIBILITY_BYTES_30 = 32LL << 20;
+// Offsets and lengths in the file are int32: larger files cannot be valid,
+// and are refused from their size, unread.
+const int64 MAX_LEVEL_BYTES = MAX_32_BIT_FILE_BYTES;
+const char* const TOO_LARGE = "the file is larger than 2 GB";
 
 // Lump numbers.
 enum Lump46 {
@@ -830,6 +834,15 @@ void MapLoader::makeLightmaps() {
     }
 }
 
+namespace {
+// Logs why the level sourceName is refused and keeps it in loadError; false.
+bool refuse(std::string& loadError, const std::string& sourceName, const std::string& reason) {
+    Log::common()->printf("Level \"%s\" refused: %s\n", sourceName.c_str(), reason.c_str());
+    loadError = "Level \"" + sourceName + "\" refused: " + reason;
+    return false;
+}
+}  // namespace
+
 bool Map::load(const std::string& directory, const std::string& fileName) {
     const std::string path = directory + "maps/" + fileName;
     if (!fileExists(path)) {
@@ -838,11 +851,12 @@ bool Map::load(const std::string& directory, const std::string& fileName) {
     }
     std::unique_ptr<BinaryInput> input;
     try {
-        input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false));
+        input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false, MAX_LEVEL_BYTES));
+    } catch (const FileTooLarge&) {
+        clearAll();  // as loadFromMemory leaves a map it refuses
+        return refuse(m_loadError, path, TOO_LARGE);
     } catch (const std::exception& e) {
-        Log::common()->printf("Level \"%s\" refused: %s\n", path.c_str(), e.what());
-        m_loadError = "Level \"" + path + "\" refused: " + e.what();
-        return false;
+        return refuse(m_loadError, path, e.what());
     }
     return loadFromMemory(input->getCArray(), static_cast<size_t>(input->getLength()), directory, path);
 }
@@ -851,12 +865,7 @@ bool Map::loadFromMemory(const uint8* data, size_t size, const std::string& dire
     clearAll();
     m_loadError.clear();
     if (data == nullptr) size = 0;
-    // Offsets and lengths in the file are int32: larger images cannot be valid.
-    if (size > static_cast<size_t>(std::numeric_limits<int32>::max())) {
-        Log::common()->printf("Level \"%s\" refused: the file is larger than 2 GB\n", sourceName.c_str());
-        m_loadError = "Level \"" + sourceName + "\" refused: the file is larger than 2 GB";
-        return false;
-    }
+    if (size > static_cast<size_t>(MAX_LEVEL_BYTES)) return refuse(m_loadError, sourceName, TOO_LARGE);
     MapLoader loader(*this, data, size, directory, sourceName);
     try {
         if (loader.run() != 0) {
@@ -867,9 +876,7 @@ bool Map::loadFromMemory(const uint8* data, size_t size, const std::string& dire
         }
     } catch (const Malformed& m) {
         clearAll();
-        Log::common()->printf("Level \"%s\" refused: %s\n", sourceName.c_str(), m.what.c_str());
-        m_loadError = "Level \"" + sourceName + "\" refused: " + m.what;
-        return false;
+        return refuse(m_loadError, sourceName, m.what);
     }
     return true;
 }

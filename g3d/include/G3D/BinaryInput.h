@@ -7,6 +7,7 @@
 // the end is never silent. Compressed input is not supported.
 #pragma once
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ public:
         int64 length;
     };
 
-    // Reads the whole file. Throws FileNotFound when it cannot be read;
+    // Reads the whole file. Throws FileNotFound when it cannot be read, and
+    // FileTooLarge, without reading, when it holds more than maxLength bytes;
     // compressed = true is a debug assertion and then throws std::runtime_error.
-    BinaryInput(const std::string& filename, G3DEndian fileEndian, bool compressed = false);
+    BinaryInput(const std::string& filename, G3DEndian fileEndian, bool compressed = false,
+                int64 maxLength = std::numeric_limits<int64>::max());
 
     // Reads n bytes from data. With copyMemory = false the caller keeps data
     // alive and unchanged for the life of this object. Messages name the

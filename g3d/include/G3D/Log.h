@@ -13,8 +13,9 @@ namespace G3D {
 
 class Log {
 public:
-    // Opens filename for writing, truncating it. If it cannot be opened the
-    // log warns once on stderr and discards its text.
+    // Opens filename for writing, truncating it. When it cannot be opened or
+    // written (a full disk), the log says so once on stderr, as a "Warning: "
+    // line naming the file, and goes on: the text it cannot write is lost.
     explicit Log(const std::string& filename = "log.txt");
     ~Log();
 
@@ -51,8 +52,12 @@ public:
     const std::string& getFilename() const { return m_filename; }
 
 private:
+    void write(const std::string& s);
+    void warnCannotWrite(int error);
+
     std::string m_filename;
     std::FILE* m_file = nullptr;
+    bool m_warned = false;
 };
 
 }  // namespace G3D

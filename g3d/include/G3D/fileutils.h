@@ -2,6 +2,7 @@
 // run (for the log's "Files Used" list) and the message box.
 #pragma once
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,15 +24,33 @@ private:
     std::string m_filename;
 };
 
+// Thrown instead of reading a file larger than its reader takes: the size is
+// checked before any byte is read. what() is
+// "File larger than <limit>: \"<filename>\"", e.g. "File larger than 2 GB: ...".
+class FileTooLarge : public FileNotFound {
+public:
+    FileTooLarge(const std::string& filename, int64 maxBytes);
+    int64 maxBytes() const { return m_maxBytes; }
+
+private:
+    int64 m_maxBytes;
+};
+
+// The largest file a reader with 32-bit offsets, lengths or counters can take:
+// 2 GB less one byte.
+const int64 MAX_32_BIT_FILE_BYTES = std::numeric_limits<int32>::max();
+
 // True when path names an existing file or folder (choice: folders count),
 // relative to the working folder; case-sensitive as the file system is.
 bool fileExists(const std::string& path);
 
 // The whole file as a string (binary-safe) and records it as used.
-// Throws FileNotFound when it cannot be opened or read.
-std::string readWholeFile(const std::string& path);
+// Throws FileNotFound when it cannot be opened or read, and FileTooLarge,
+// without reading, when it holds more than maxBytes.
+std::string readWholeFile(const std::string& path, int64 maxBytes = std::numeric_limits<int64>::max());
 // The same as bytes, read once into place (for readers that keep them).
-std::vector<uint8> readWholeFileBytes(const std::string& path);
+std::vector<uint8> readWholeFileBytes(const std::string& path,
+                                      int64 maxBytes = std::numeric_limits<int64>::max());
 
 // Records that path was opened through the layer. Each distinct path is kept
 // once, in the order of its first use, exactly as given (no normalisation).

@@ -15,11 +15,11 @@ BinaryInput::EndOfFile::EndOfFile(const std::string& filename_, int64 position_,
                                 static_cast<long long>(position_), static_cast<long long>(length_))),
       filename(filename_), position(position_), wanted(wanted_), length(length_) {}
 
-BinaryInput::BinaryInput(const std::string& filename, G3DEndian fileEndian, bool compressed)
+BinaryInput::BinaryInput(const std::string& filename, G3DEndian fileEndian, bool compressed, int64 maxLength)
     : m_filename(filename), m_endian(fileEndian) {
     debugAssertM(!compressed, "Compressed BinaryInput is not supported");
     if (compressed) throw std::runtime_error("Compressed input is not supported: \"" + filename + "\"");
-    m_storage = readWholeFileBytes(filename);
+    m_storage = readWholeFileBytes(filename, maxLength);
     m_data = m_storage.data();
     m_length = static_cast<int64>(m_storage.size());
 }

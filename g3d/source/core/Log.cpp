@@ -1,5 +1,8 @@
 #include "G3D/Log.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 
@@ -7,10 +10,7 @@ namespace G3D {
 
 Log::Log(const std::string& filename) : m_filename(filename) {
     m_file = std::fopen(filename.c_str(), "wb");
-    if (!m_file) {
-        std::fprintf(stderr, "Could not open the log file \"%s\"; its text is discarded.\n",
-                     filename.c_str());
-    }
+    if (!m_file) warnCannotWrite(errno);
 }
 
 Log::~Log() {
@@ -47,17 +47,27 @@ void Log::printf(const char* fmt, ...) {
 }
 
 void Log::vprintf(const char* fmt, va_list args) {
-    if (!m_file) return;
-    const std::string s = vformat(fmt, args);
-    std::fwrite(s.data(), 1, s.size(), m_file);
-    std::fflush(m_file);
+    if (m_file) write(vformat(fmt, args));
 }
 
 void Log::println(const std::string& s) {
-    if (!m_file) return;
-    std::fwrite(s.data(), 1, s.size(), m_file);
-    std::fputc('\n', m_file);
-    std::fflush(m_file);
+    if (m_file) write(s + "\n");
+}
+
+// After a failure the stream's error is cleared, so later text is tried
+// again: a full disk may have room later.
+void Log::write(const std::string& s) {
+    if (std::fwrite(s.data(), 1, s.size(), m_file) != s.size() || std::fflush(m_file) != 0) {
+        warnCannotWrite(errno);
+        std::clearerr(m_file);
+    }
+}
+
+void Log::warnCannotWrite(int error) {
+    if (m_warned) return;
+    m_warned = true;
+    std::fprintf(stderr, "Warning: Cannot write the log file \"%s\": %s\n", m_filename.c_str(), std::strerror(error));
+    std::fflush(stderr);
 }
 
 void Log::printFilesUsed() {

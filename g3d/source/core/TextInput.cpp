@@ -64,7 +64,7 @@ TextInput::WrongSymbol::WrongSymbol(const std::string& sourceFile_, int line_, i
       expected(expected_), actual(actual_) {}
 
 TextInput::TextInput(const std::string& filename, const Options& options)
-    : m_filename(filename), m_text(readWholeFile(filename)), m_options(options) {}
+    : m_filename(filename), m_text(readWholeFile(filename, MAX_32_BIT_FILE_BYTES)), m_options(options) {}
 
 TextInput::TextInput(FS, const std::string& text, const Options& options)
     : m_filename("<string>"), m_text(text), m_options(options) {}

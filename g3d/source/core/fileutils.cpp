@@ -3,12 +3,30 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <set>
+
+#include "G3D/stringutils.h"
 
 namespace G3D {
 
 FileNotFound::FileNotFound(const std::string& filename, const std::string& reason)
     : std::runtime_error(reason + ": \"" + filename + "\""), m_filename(filename) {}
+
+namespace {
+// A limit as people say it: one byte below a whole number of GB reads as
+// that number ("2 GB" for MAX_32_BIT_FILE_BYTES).
+std::string limitText(int64 maxBytes) {
+    const int64 GB = int64(1) << 30;
+    if (maxBytes > 0 && maxBytes < std::numeric_limits<int64>::max() && (maxBytes + 1) % GB == 0) {
+        return format("%lld GB", static_cast<long long>((maxBytes + 1) / GB));
+    }
+    return format("%lld bytes", static_cast<long long>(maxBytes));
+}
+}  // namespace
+
+FileTooLarge::FileTooLarge(const std::string& filename, int64 maxBytes)
+    : FileNotFound(filename, "File larger than " + limitText(maxBytes)), m_maxBytes(maxBytes) {}
 
 bool fileExists(const std::string& path) {
     if (path.empty()) return false;
@@ -19,32 +37,37 @@ bool fileExists(const std::string& path) {
 namespace {
 
 // Reads the whole file into a container of bytes: one read of the size the
-// file reports, then whatever a growing file has added.
+// file reports, then whatever a growing file (or a device, which reports no
+// size) adds, never more than maxBytes.
 template <class Bytes>
-Bytes readBytes(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+Bytes readBytes(const std::string& path, int64 maxBytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) throw FileNotFound(path);
     Bytes data;
     struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) {
+    if (::fstat(::fileno(f.get()), &st) == 0 && st.st_size > 0) {
+        if (st.st_size > maxBytes) throw FileTooLarge(path, maxBytes);
         data.resize(static_cast<size_t>(st.st_size));
-        data.resize(std::fread(&data[0], 1, data.size(), f));
+        data.resize(std::fread(&data[0], 1, data.size(), f.get()));
     }
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.insert(data.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw FileNotFound(path, "Could not read file");
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f.get())) > 0) {
+        if (static_cast<int64>(n) > maxBytes - static_cast<int64>(data.size())) throw FileTooLarge(path, maxBytes);
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    if (std::ferror(f.get()) != 0) throw FileNotFound(path, "Could not read file");
     recordFileUsed(path);
     return data;
 }
 
 }  // namespace
 
-std::string readWholeFile(const std::string& path) { return readBytes<std::string>(path); }
+std::string readWholeFile(const std::string& path, int64 maxBytes) { return readBytes<std::string>(path, maxBytes); }
 
-std::vector<uint8> readWholeFileBytes(const std::string& path) { return readBytes<std::vector<uint8>>(path); }
+std::vector<uint8> readWholeFileBytes(const std::string& path, int64 maxBytes) {
+    return readBytes<std::vector<uint8>>(path, maxBytes);
+}
 
 namespace {
 struct FilesUsed {

@@ -6,14 +6,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <stdexcept>
 #include <vector>
 
+#include "G3D/GApp.h"
 #include "G3D/GLCaps.h"
 #include "G3D/fileutils.h"
+// Last: Xlib's macros (None, Bool, Status, ...) must not reach the headers above.
+#include <X11/Xlib.h>
 
 namespace G3D {
 
@@ -102,6 +106,24 @@ void keepLargeBlocksInTheHeap() {
 #endif
 }
 
+// Xlib calls this when the connection to the X server breaks (the server
+// went away). The program cannot go on without its window: one error naming
+// the display, as when it cannot be opened, then status 1 at once. Xlib's own
+// handler would only print its line; exit handlers would talk to the lost
+// server again.
+int displayLost(Display* display) {
+    GApp::reportError(std::string("Lost the connection to the display \"") + XDisplayString(display) + "\"");
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+// SDL's X11 driver keeps Xlib's handler (which SDL loads at run time: the
+// same library as ours), so ours replaces it once a window is there.
+void reportLostDisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(&displayLost);
+}
+
 }  // namespace
 
 bool GWindow::startVideo() {
@@ -168,6 +190,7 @@ GWindow* GWindow::create(const Settings& settings) {
         gw->m_context = ctx;
         lastWindow = gw;
         setMessageBoxHandler(&sdlMessageBox);
+        reportLostDisplay();
         return gw;
     }
     throw std::runtime_error("Cannot open an OpenGL window: " + lastError);
