@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
+#include "scratchfolder.h"
 #include "vosk/humanoid_skeleton.h"
 
 using namespace G3D;
@@ -263,7 +264,7 @@ TEST_F(ReaderTest, MissingFileThrows) {
 }
 
 TEST_F(ReaderTest, FilesLargerThan2GBAreRefusedUnread) {
-    const std::string dir = testsupport::makeScratchFolder("skeleton_test");
+    const std::string dir = harness::makeScratchFolder("skeleton_test");
     const MotionChannels channels =
         MotionChannels::fromSkeleton(readASFSkeleton(SkeletonSource::file(fixturePath("small.asf")), false));
     struct Case {

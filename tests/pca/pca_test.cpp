@@ -17,6 +17,7 @@
 #include "common/files.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
+#include "scratchfolder.h"
 #include "gamewindow.h"
 #include "pcacontroller.h"
 #include "vosk/humanoid.h"
@@ -133,7 +134,7 @@ TEST(PCAFiles, MotionFailures) {
 }
 
 TEST(PCAFiles, FilesLargerThan2GBAreRefusedUnread) {
-    const std::string huge = testsupport::makeSparseFile(testsupport::makeScratchFolder("pca_test") + "/huge.txt");
+    const std::string huge = testsupport::makeSparseFile(harness::makeScratchFolder("pca_test") + "/huge.txt");
     typedef Matrix<double>* (*ReadFile)(const std::string&);
     const ReadFile readers[] = {&PCAController::loadBasis, &PCAController::loadMotionData};
     for (ReadFile read : readers) {
