@@ -53,7 +53,7 @@ void ASFCharacter::buildBody() {
         buildBone(root.children[i], root.frame);
     }
 
-    findNeighbourBones(boneTable, [this](Bone* A, const Bone*) { addCollisionExceptions(A); });
+    findNeighbourBones(boneTable, [this](Bone* A, const Bone*) { addCollisionExceptions(A); }, m_neighbourPairs);
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
@@ -118,11 +118,6 @@ void ASFCharacter::refuseUnbuildable(const Bone& bone, const std::string& jointN
 void ASFCharacter::vetoContact(const std::string& partName, const EntityRef& other, const std::string& otherPartName,
                                const Vector3& /*position*/, bool& vetoEvent, bool& vetoOtherEvent,
                                bool& vetoConstraint, bool& vetoOtherConstraint) {
-    vetoSkeletonContact(
-        *this, root.name, partName, other, otherPartName,
-        [this](const std::string& part, const std::string& otherPart) {
-            Bone* const* b = boneTable.getPointer(part);
-            return b && (*b)->neighbours.contains(otherPart);
-        },
-        vetoEvent, vetoOtherEvent, vetoConstraint, vetoOtherConstraint);
+    vetoSkeletonContact(*this, root.name, partName, other, otherPartName, m_neighbourPairs, vetoEvent, vetoOtherEvent,
+                        vetoConstraint, vetoOtherConstraint);
 }

@@ -14,6 +14,7 @@
 #include "G3D/Vector3.h"
 #include "character.h"
 #include "vosk/humanoid_skeleton.h"
+#include "vosk/humanoid_skeletonbody.h"
 #include "robotsettings.h"
 
 // Radius of every skeleton bone the game builds from then on (world units).
@@ -51,6 +52,7 @@ public:
         double dampingGain = 0;
         Limit limit;
         // Parts of this character that this bone's part never collides with.
+        // Filled by buildBody, which indexes the lists for the contact veto.
         G3D::Array<std::string> neighbours;
     };
 
@@ -102,6 +104,8 @@ public:
 private:
     // Every bone read, owned.
     G3D::Array<Bone*> m_bones;
+    // The bones' neighbours as indexed when the body was built, for vetoContact.
+    vosk::NeighbourPairs m_neighbourPairs;
 
     void takeSkeleton(const vosk::SkeletonDescription& skeleton);
     // Throws vosk::SkeletonFileError for a bone the body cannot take: a name
