@@ -110,9 +110,16 @@ namespace SkeletonFiles {
 constexpr double lengthDivisor = 15.0;
 // Seconds per frame of an AMC motion.
 constexpr double amcFrameTime = 0.03333333333333333;
-// Deepest bone chain accepted; deeper files are refused (the body builders
-// walk the tree recursively).
-constexpr int maxDepth = 1000;
+// Most bones a skeleton may have, and its deepest bone chain; a file beyond
+// either is refused. Every bone is a part with a joint and a servo that the
+// World steps twice per 60 Hz frame, and bones that overlap are tested pair by
+// pair in each step: bench/humanoid/skeleton_size_bench measured the game's
+// humanoid with 73 extra bones all in one place (100 bones) at about 4 ms per
+// frame on 8 busy cores, a quarter of the frame, and 127 bones at about 7 ms.
+// A chain costs less per bone (under 2 ms at 100 bones), so the depth limit
+// only bounds the readers' and body builders' recursion, at half the bones.
+constexpr int maxBones = 100;
+constexpr int maxDepth = 50;
 // Most frames a motion file may declare.
 constexpr int maxFrames = 1000000;
 // Most bone rotations (frames times bones) a BVH motion may declare: every
