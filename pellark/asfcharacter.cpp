@@ -57,7 +57,7 @@ void ASFCharacter::buildBody() {
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
-    if (hasPart(node->name)) return;
+    refuseRepeatedName(*node);
 
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
@@ -100,6 +100,15 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
     const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);
     for (int i = 0; i < node->children.size(); ++i) {
         buildBone(node->children[i], nodeFrame);
+    }
+}
+
+void ASFCharacter::refuseRepeatedName(const Node& node) const {
+    if (node.name == root.name) {
+        throw SkeletonFileError(skeletonFile, "a bone may not be named '" + messageText(node.name) + "', the root's name");
+    }
+    if (hasPart(node.name)) {
+        throw SkeletonFileError(skeletonFile, "two bones are named '" + messageText(node.name) + "'");
     }
 }
 

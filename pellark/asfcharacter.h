@@ -85,7 +85,8 @@ public:
     // skeletonFile; the half-built character is then only to be released.
     virtual void buildBody();
     // Builds node (a bone) and then its children; parentFrame is the parent
-    // node's skeleton frame. A node whose part exists is skipped with its subtree.
+    // node's skeleton frame. A bone named like a part already built (another
+    // bone, or the root) throws vosk::SkeletonFileError naming skeletonFile.
     virtual void buildBone(Node* node, G3D::CoordinateFrame parentFrame);
     // Fills the bones' gains.
     virtual void setupGains() = 0;
@@ -108,6 +109,9 @@ private:
     vosk::NeighbourPairs m_neighbourPairs;
 
     void takeSkeleton(const vosk::SkeletonDescription& skeleton);
+    // Throws vosk::SkeletonFileError for a bone named like a part already
+    // built: left out, it would take every bone below it along.
+    void refuseRepeatedName(const Node& node) const;
     // Throws vosk::SkeletonFileError for a bone the body cannot take: a name
     // no part may have, or a joint name another bone already made.
     void refuseUnbuildable(const Bone& bone, const std::string& jointName) const;

@@ -297,6 +297,12 @@ TEST_F(CharacterTest, BonesNoBodyCanTakeAreRefusedNamingTheFile) {
         // "Hips" + "Spine" and "Hip" + "sSpine" both make "HipsSpine".
         {"two bones making one joint name", small, {{"JOINT Leg", "JOINT Hip"}, {"JOINT Foot", "JOINT sSpine"}},
          "bone 'sSpine' makes the joint 'HipsSpine', which another bone already makes"},
+        // Left out, the second bone would take the bones below it along.
+        {"two bones of one name", small, {{"JOINT Foot", "JOINT Spine"}}, "two bones are named 'Spine'"},
+        {"the game's humanoid with two left knees", "mocap/archery.bvh", {{"JOINT RightKnee", "JOINT LeftKnee"}},
+         "two bones are named 'LeftKnee'"},
+        {"a bone named like the root part", small, {{"JOINT Leg", "JOINT root"}},
+         "a bone may not be named 'root', the root's name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
