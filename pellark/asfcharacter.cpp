@@ -105,7 +105,8 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
 
 void ASFCharacter::refuseRepeatedName(const Node& node) const {
     if (node.name == root.name) {
-        throw SkeletonFileError(skeletonFile, "a bone may not be named '" + messageText(node.name) + "', the root's name");
+        throw SkeletonFileError(skeletonFile,
+                                "a bone may not be named '" + messageText(node.name) + "', the root's name");
     }
     if (hasPart(node.name)) {
         throw SkeletonFileError(skeletonFile, "two bones are named '" + messageText(node.name) + "'");
