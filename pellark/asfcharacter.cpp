@@ -53,11 +53,11 @@ void ASFCharacter::buildBody() {
         buildBone(root.children[i], root.frame);
     }
 
-    findNeighbourBones(boneTable, [this](Bone* A, const Bone*) { addCollisionExceptions(A); });
+    findNeighbourBones(boneTable, [this](Bone* A, const Bone*) { addCollisionExceptions(A); }, m_neighbourPairs);
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
-    if (hasPart(node->name)) return;
+    refuseRepeatedName(*node);
 
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
@@ -103,6 +103,16 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
     }
 }
 
+void ASFCharacter::refuseRepeatedName(const Node& node) const {
+    if (node.name == root.name) {
+        throw SkeletonFileError(skeletonFile,
+                                "a bone may not be named '" + messageText(node.name) + "', the root's name");
+    }
+    if (hasPart(node.name)) {
+        throw SkeletonFileError(skeletonFile, "two bones are named '" + messageText(node.name) + "'");
+    }
+}
+
 void ASFCharacter::refuseUnbuildable(const Bone& bone, const std::string& jointName) const {
     if (bone.name.empty() || bone.name == "World") {
         // An entity's parts need a name, and "World" stands for the static world in joints.
@@ -118,11 +128,6 @@ void ASFCharacter::refuseUnbuildable(const Bone& bone, const std::string& jointN
 void ASFCharacter::vetoContact(const std::string& partName, const EntityRef& other, const std::string& otherPartName,
                                const Vector3& /*position*/, bool& vetoEvent, bool& vetoOtherEvent,
                                bool& vetoConstraint, bool& vetoOtherConstraint) {
-    vetoSkeletonContact(
-        *this, root.name, partName, other, otherPartName,
-        [this](const std::string& part, const std::string& otherPart) {
-            Bone* const* b = boneTable.getPointer(part);
-            return b && (*b)->neighbours.contains(otherPart);
-        },
-        vetoEvent, vetoOtherEvent, vetoConstraint, vetoOtherConstraint);
+    vetoSkeletonContact(*this, root.name, partName, other, otherPartName, m_neighbourPairs, vetoEvent, vetoOtherEvent,
+                        vetoConstraint, vetoOtherConstraint);
 }

@@ -14,6 +14,7 @@
 #include "G3D/Vector3.h"
 #include "character.h"
 #include "vosk/humanoid_skeleton.h"
+#include "vosk/humanoid_skeletonbody.h"
 #include "robotsettings.h"
 
 // Radius of every skeleton bone the game builds from then on (world units).
@@ -51,6 +52,7 @@ public:
         double dampingGain = 0;
         Limit limit;
         // Parts of this character that this bone's part never collides with.
+        // Filled by buildBody, which indexes the lists for the contact veto.
         G3D::Array<std::string> neighbours;
     };
 
@@ -83,7 +85,8 @@ public:
     // skeletonFile; the half-built character is then only to be released.
     virtual void buildBody();
     // Builds node (a bone) and then its children; parentFrame is the parent
-    // node's skeleton frame. A node whose part exists is skipped with its subtree.
+    // node's skeleton frame. A bone named like a part already built (another
+    // bone, or the root) throws vosk::SkeletonFileError naming skeletonFile.
     virtual void buildBone(Node* node, G3D::CoordinateFrame parentFrame);
     // Fills the bones' gains.
     virtual void setupGains() = 0;
@@ -102,8 +105,13 @@ public:
 private:
     // Every bone read, owned.
     G3D::Array<Bone*> m_bones;
+    // The bones' neighbours as indexed when the body was built, for vetoContact.
+    vosk::NeighbourPairs m_neighbourPairs;
 
     void takeSkeleton(const vosk::SkeletonDescription& skeleton);
+    // Throws vosk::SkeletonFileError for a bone named like a part already
+    // built: left out, it would take every bone below it along.
+    void refuseRepeatedName(const Node& node) const;
     // Throws vosk::SkeletonFileError for a bone the body cannot take: a name
     // no part may have, or a joint name another bone already made.
     void refuseUnbuildable(const Bone& bone, const std::string& jointName) const;

@@ -462,21 +462,23 @@ warning_case() {
     escape_ends_with_zero
 }
 
-# A humanoid skeleton that reads but that the humanoid chosen (Segmented)
-# cannot be made from: choosing it ends the program with one error naming
-# the file, status 1.
+# A humanoid skeleton ($1: a sed change of the game's) that the humanoid
+# cannot be made from, with the control of button row $2 (0 Segmented, the
+# default; 1 PCA): choosing it ends the program with one error naming the
+# file, status 1.
 skeleton_case() {
-    local change="$1" dir="$T/skeleton$RANDOM"
+    local change="$1" row="${2:-0}" dir="$T/skeleton$RANDOM"
+    local controls=(Segmented PCA)
     broken_workdir "$dir" mocap/archery.bvh "sed:$change"
     start_game "$dir"
     wait_for_first_menu
     click 60 215
     wait_for humanoid 20 'control_menu_shown humanoid' || fail "the humanoid's control menu did not appear"
-    click 170 35
+    click 170 $((35 + 60 * row))
     wait_exit 30
     [ "$EXIT_STATUS" = 1 ] || fail "skeleton $change: expected exit status 1, got $EXIT_STATUS"
     one_message_naming mocap/archery.bvh "Error: " "$dir/log.txt"
-    note "skeleton $change, Humanoid -> Segmented: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+    note "skeleton ${change:0:60}, Humanoid -> ${controls[$row]}: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
 }
 
 # A folder where the program finds no data ("grid.png"), neither in it nor in
@@ -512,6 +514,11 @@ scenario_broken_data() {
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
     skeleton_case 's/JOINT LowerBack/JOINT LowerBak/'
     skeleton_case '0,/OFFSET 0.0000 0.0800 0.0000/s//OFFSET 0 1e20 0/'
+    skeleton_case 's/JOINT RightKnee/JOINT LeftKnee/' 1
+    # 4096 joints more beside LeftCollar: an X doubled 12 times, each X a joint.
+    local wide='/JOINT LeftCollar/{s/^/X/;' i
+    for i in $(seq 12); do wide+='s/X*/&&/;'; done
+    skeleton_case "${wide}"'s/X/JOINT e { OFFSET 0 0.1 0 CHANNELS 0 End Site { OFFSET 0 0.06 0 } } /g}'
 
     mkdir -p "$T/empty"
     no_data_case "$T/empty" .

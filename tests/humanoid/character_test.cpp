@@ -264,35 +264,49 @@ TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 
-// small.bvh with each (from, to) replaced, written as a temporary file; its path.
-std::string changedSmallBVH(const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::string text = testsupport::readFile(fixturePath("small.bvh"));
+// The BVH file at path with each (from, to) replaced, written as a temporary
+// file; its path.
+std::string changedBVH(const std::string& path, const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string text = testsupport::readFile(path);
     for (const auto& c : changes) {
         const size_t at = text.find(c.first);
         EXPECT_NE(at, std::string::npos) << c.first;
         if (at != std::string::npos) text.replace(at, c.first.size(), c.second);
     }
-    const std::string path = ::testing::TempDir() + "changed.bvh";
-    testsupport::writeFile(path, text);
-    return path;
+    const std::string changed = ::testing::TempDir() + "changed.bvh";
+    testsupport::writeFile(changed, text);
+    return changed;
+}
+
+// small.bvh changed so.
+std::string changedSmallBVH(const std::vector<std::pair<std::string, std::string>>& changes) {
+    return changedBVH(fixturePath("small.bvh"), changes);
 }
 
 TEST_F(CharacterTest, BonesNoBodyCanTakeAreRefusedNamingTheFile) {
+    const std::string small = fixturePath("small.bvh");
     struct Case {
         const char* what;
+        std::string base;
         std::vector<std::pair<std::string, std::string>> changes;
         std::string reason;
     };
     const Case cases[] = {
-        {"a bone named World", {{"JOINT Spine", "JOINT World"}}, "a bone may not be named 'World'"},
-        {"a bone with an empty name", {{"JOINT Spine", "JOINT \"\""}}, "a bone may not be named ''"},
+        {"a bone named World", small, {{"JOINT Spine", "JOINT World"}}, "a bone may not be named 'World'"},
+        {"a bone with an empty name", small, {{"JOINT Spine", "JOINT \"\""}}, "a bone may not be named ''"},
         // "Hips" + "Spine" and "Hip" + "sSpine" both make "HipsSpine".
-        {"two bones making one joint name", {{"JOINT Leg", "JOINT Hip"}, {"JOINT Foot", "JOINT sSpine"}},
+        {"two bones making one joint name", small, {{"JOINT Leg", "JOINT Hip"}, {"JOINT Foot", "JOINT sSpine"}},
          "bone 'sSpine' makes the joint 'HipsSpine', which another bone already makes"},
+        // Left out, the second bone would take the bones below it along.
+        {"two bones of one name", small, {{"JOINT Foot", "JOINT Spine"}}, "two bones are named 'Spine'"},
+        {"the game's humanoid with two left knees", "mocap/archery.bvh", {{"JOINT RightKnee", "JOINT LeftKnee"}},
+         "two bones are named 'LeftKnee'"},
+        {"a bone named like the root part", small, {{"JOINT Leg", "JOINT root"}},
+         "a bone may not be named 'root', the root's name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = changedSmallBVH(c.changes);
+        const std::string file = changedBVH(c.base, c.changes);
         try {
             TestCharacter refused("refused", file, false);
             ADD_FAILURE() << "built";
@@ -484,6 +498,47 @@ TEST_F(CharacterTest, LevitationPushesTheHeadPerAxisAndKeepsItsOwnHistory) {
     LevitationController c(h, 100, 0, Vector3::inf(), Vector3::inf());
     expectNear(c.targetTranslation, Vector3(0, 0.25f, 0));
     setDebugPrintHook(nullptr);
+}
+
+// The robot fuzzer's seeds: the game's humanoid grown wide (extra bones side
+// by side under the chest, all overlapping) or deep (a chain there) up to the
+// size limits, and one bone or one level past them.
+TEST_F(CharacterTest, HumanoidUpToTheSizeLimitsIsBuiltWholeAndPlaysPastThemItIsRefused) {
+    const std::string corpus = std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/";
+    struct Case {
+        const char* shape;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"wide", "the skeleton has more than " + std::to_string(SkeletonFiles::maxBones) + " bones"},
+        {"deep", "the hierarchy is deeper than " + std::to_string(SkeletonFiles::maxDepth) + " joints"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        World::destroyInstance();
+        makeGround();
+        HumanoidCharacterRef h = HumanoidCharacter::create("p", corpus + c.shape + "_at_limit.bvh", true, false);
+        for (Table<std::string, ASFCharacter::Bone*>::Iterator b = h->boneTable.begin(); b != h->boneTable.end(); ++b) {
+            EXPECT_TRUE(h->hasPart(b->key)) << b->key;
+        }
+        World::instance()->insertEntity(h, CoordinateFrame(Vector3(0, 2, 0)));
+        SegmentedHumanoidController control(h);
+        UserInput ui = input(100, 200, {' '});
+        for (int f = 0; f < 60; ++f) frame(control, ui);
+        for (int p = 0; p < h->parts.size(); ++p) {
+            EXPECT_TRUE(h->parts[p]->frame().translation.isFinite()) << h->parts[p]->name();
+        }
+
+        const std::string past = corpus + c.shape + "_past_limit.bvh";
+        try {
+            HumanoidCharacter::create("past", past, true, false);
+            ADD_FAILURE() << "built";
+        } catch (const SkeletonFileError& e) {
+            EXPECT_EQ(e.fileName(), past);
+            EXPECT_EQ(e.reason(), c.refusal);
+        }
+    }
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 // Root height after 5 simulated seconds of game frames on a plane, with or

@@ -1,6 +1,7 @@
 // The skeleton and motion readers: ASF, BVH hierarchy, AMC and BVH motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
+#include "grownskeleton.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
 #include "scratchfolder.h"
@@ -393,16 +395,6 @@ TEST_F(ReaderTest, MalformedBVHIsRefused) {
     EXPECT_THROW(bvh(replaced(base, "HIERARCHY", "HIERARCHIE")), TextInput::WrongSymbol);
 }
 
-TEST_F(ReaderTest, DeepBVHNestingIsRefused) {
-    std::string text = "HIERARCHY ROOT r { OFFSET 0 1 0 CHANNELS 0\n";
-    const int depth = SkeletonFiles::maxDepth + 5;
-    for (int i = 0; i < depth; ++i) text += "JOINT j { OFFSET 0 1 0 CHANNELS 0\n";
-    text += "End Site { OFFSET 0 1 0 }";
-    for (int i = 0; i < depth; ++i) text += "}";
-    text += "}";
-    EXPECT_THROW(bvh(text), SkeletonFileError);
-}
-
 // --- Refusals common to every reader --------------------------------------------
 
 // What a reader refuses text with: the whole message, file and line included.
@@ -507,6 +499,71 @@ TEST_F(ReaderTest, SkeletonsReachingFartherThanThePhysicsHoldsAreRefused) {
         {"an ASF bone too long", lowerback("3e9"),
          "test.asf:53: the end of bone 'lowerback' lies more than 134217728 units from the root along the bones"},
         {"an ASF bone within reach", lowerback("1.5e9"), "accepted"},
+    });
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+// The line (from 1) on which needle first starts in text.
+int lineOf(const std::string& text, const std::string& needle) {
+    const size_t at = text.find(needle);
+    EXPECT_NE(at, std::string::npos) << needle;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
+}
+
+// small.asf with count extra bones ("extra0", ...), 0.1 long straight up:
+// all hanging from the root (nested false) or a chain below lowerback.
+std::string grownASF(const std::string& asf, int count, bool nested) {
+    std::string bones, hierarchy;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "extra" + std::to_string(i);
+        bones += "  begin\n id " + std::to_string(100 + i) + "\n name " + name +
+                 "\n direction 0 1 0\n length 1.5\n axis 0 0 0 XYZ\n dof rx\n  end\n";
+        // Wide: more names on the root's line; deep: a line per parent below it.
+        const std::string parent = i == 0 ? "lowerback" : "extra" + std::to_string(i - 1);
+        hierarchy += nested ? "\n    " + parent + " " + name : " " + name;
+    }
+    const std::string rootLine = "root lhipjoint rhipjoint lowerback";
+    return replaced(replaced(asf, ":hierarchy", bones + ":hierarchy"), rootLine, rootLine + hierarchy);
+}
+
+TEST_F(ReaderTest, SkeletonsPastTheBoneOrDepthLimitsAreRefused) {
+    const int maxBones = SkeletonFiles::maxBones, maxDepth = SkeletonFiles::maxDepth;
+    const std::string asfText = fixtureText("small.asf");
+    const std::string bvhText = fixtureText("small.bvh");
+    // Extra BVH joints beside Spine (all one level down), or a chain starting
+    // there; either way read before Leg and Foot, so Foot is the bone too many.
+    const int bvhWide = maxBones - bvh(bvhText).bones.size();
+    const auto wideBVH = [&](int extra) { return harness::grownSkeleton(bvhText, "Leg", extra, false); };
+    const auto deepBVH = [&](int extra) { return harness::grownSkeleton(bvhText, "Leg", extra, true); };
+    const std::string bvhWidePast = wideBVH(bvhWide + 1);
+    const std::string bvhDeepPast = deepBVH(maxDepth + 1);
+    // Extra ASF bones after the others; lowerback hangs from the root, so the
+    // chain below it starts one level down.
+    const int asfWide = maxBones - asf(asfText).bones.size();
+    const std::string asfWidePast = grownASF(asfText, asfWide + 1, false);
+    const std::string asfDeepPast = grownASF(asfText, maxDepth, true);
+    const auto at = [](const std::string& file, int line, const std::string& reason) {
+        return file + ":" + std::to_string(line) + ": " + reason;
+    };
+    const std::string tooMany = "the skeleton has more than " + std::to_string(maxBones) + " bones";
+    const std::string tooDeep = "the hierarchy is deeper than " + std::to_string(maxDepth);
+    expectRefusals({
+        {"a wide BVH at the bone limit", [&] { bvh(wideBVH(bvhWide)); }, "accepted"},
+        {"a wide BVH one bone past", [&] { bvh(bvhWidePast); },
+         at("test.bvh", lineOf(bvhWidePast, "JOINT Foot"), tooMany)},
+        {"a deep BVH at the depth limit", [&] { bvh(deepBVH(maxDepth)); }, "accepted"},
+        {"a deep BVH one level past", [&] { bvh(bvhDeepPast); },
+         at("test.bvh", lineOf(bvhDeepPast, "JOINT extra" + std::to_string(maxDepth)), tooDeep + " joints")},
+        {"a wide ASF at the bone limit", [&] { asf(grownASF(asfText, asfWide, false)); }, "accepted"},
+        // The line of the bone's "begin", two above its name.
+        {"a wide ASF one bone past", [&] { asf(asfWidePast); },
+         at("test.asf", lineOf(asfWidePast, "name extra" + std::to_string(asfWide)) - 2, tooMany)},
+        {"a deep ASF at the depth limit", [&] { asf(grownASF(asfText, maxDepth - 1, true)); }, "accepted"},
+        // The hierarchy line that hangs the bone too deep from its parent.
+        {"a deep ASF one level past", [&] { asf(asfDeepPast); },
+         at("test.asf",
+            lineOf(asfDeepPast, "extra" + std::to_string(maxDepth - 2) + " extra" + std::to_string(maxDepth - 1)),
+            tooDeep + " bones")},
     });
     EXPECT_TRUE(asserts.failures.empty());
 }

@@ -97,9 +97,12 @@ void Humanoid::buildBody() {
         buildBone(root.children[i], root.frame);
     }
 
-    findNeighbourBones(boneTable, [](Bone* A, const Bone* B) {
-        if (B->name == "joint13" || B->name == "joint14") A->neighbours.append(B->name);
-    });
+    findNeighbourBones(
+        boneTable,
+        [](Bone* A, const Bone* B) {
+            if (B->name == "joint13" || B->name == "joint14") A->neighbours.append(B->name);
+        },
+        m_neighbourPairs);
 }
 
 void Humanoid::buildBone(Node* node, CoordinateFrame parentFrame) {
@@ -124,13 +127,8 @@ void Humanoid::setupGains() { setHumanoidGains(boneTable); }
 void Humanoid::vetoContact(const std::string& partName, const EntityRef& other, const std::string& otherPartName,
                            const Vector3& /*position*/, bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint,
                            bool& vetoOtherConstraint) {
-    vetoSkeletonContact(
-        *this, root.name, partName, other, otherPartName,
-        [this](const std::string& part, const std::string& otherPart) {
-            Bone* const* bone = boneTable.getPointer(part);
-            return bone && (*bone)->neighbours.contains(otherPart);
-        },
-        vetoEvent, vetoOtherEvent, vetoConstraint, vetoOtherConstraint);
+    vetoSkeletonContact(*this, root.name, partName, other, otherPartName, m_neighbourPairs, vetoEvent, vetoOtherEvent,
+                        vetoConstraint, vetoOtherConstraint);
 }
 
 }  // namespace vosk

@@ -140,6 +140,14 @@ public:
         return v;
     }
 
+    // Refuses the bone that would be one more than SkeletonFiles::maxBones;
+    // bones is how many the file gave before it, line where it starts.
+    void checkBoneCount(int bones, int line) const {
+        if (bones >= SkeletonFiles::maxBones) {
+            fail(line, "the skeleton has more than " + std::to_string(SkeletonFiles::maxBones) + " bones");
+        }
+    }
+
     // Refuses a skeleton in which what ("joint 'Neck'", ...) lies reach units
     // from the root along the bones, beyond SkeletonFiles::maxReach.
     void checkReach(double reach, int line, const std::string& what) const {
@@ -186,6 +194,7 @@ public:
 
         expectBlock("bonedata");
         while (ti.peek().type() == Token::SYMBOL && ti.peek().string() == "begin") {
+            checkBoneCount(desc.bones.size(), ti.peek().line());
             desc.bones.append(readBone(angleFactor));
         }
 
@@ -554,6 +563,7 @@ private:
         if (depth > SkeletonFiles::maxDepth) {
             fail(ti.peek().line(), "the hierarchy is deeper than " + std::to_string(SkeletonFiles::maxDepth) + " joints");
         }
+        checkBoneCount(desc.bones.size(), ti.peek().line());
         SkeletonBone bone;
         bone.name = readName();
         bone.id = counter++;

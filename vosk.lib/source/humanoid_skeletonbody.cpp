@@ -26,6 +26,33 @@ bool bonesTouch(const Vector3& startA, const Vector3& endA, const Vector3& start
            (endA - startB).length() < reach || (endA - endB).length() < reach;
 }
 
+bool NeighbourPairs::contains(const std::string& part, const std::string& otherPart) const {
+    const auto row = m_index.find(part);
+    const auto column = m_index.find(otherPart);
+    return row != m_index.end() && column != m_index.end() && m_flags[row->second * m_index.size() + column->second];
+}
+
+void NeighbourPairs::set(const std::string& part, const std::string& otherPart) {
+    const auto row = m_index.find(part);
+    const auto column = m_index.find(otherPart);
+    if (row != m_index.end() && column != m_index.end()) m_flags[row->second * m_index.size() + column->second] = true;
+}
+
+void vetoSkeletonContact(const Entity& self, const std::string& rootName, const std::string& partName,
+                         const EntityRef& other, const std::string& otherPartName, const NeighbourPairs& neighbours,
+                         bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint, bool& vetoOtherConstraint) {
+    if (other.notNull() && other->name() == self.name()) {
+        const bool veto =
+            partName == rootName || otherPartName == rootName || neighbours.contains(partName, otherPartName);
+        if (veto) vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
+    } else if (!self.isSimulated()) {
+        vetoEvent = false;
+        vetoOtherEvent = false;
+        vetoConstraint = true;
+        vetoOtherConstraint = false;
+    }
+}
+
 void addBonePart(Entity& body, const std::string& partName, const BonePartPlacement& placement,
                  const CoordinateFrame& nodeFrame, const Vector3& direction, float length, float thickness,
                  float baseThickness, float density) {

@@ -17,6 +17,7 @@
 #include "G3D/Vector3.h"
 #include "vosk/entity.h"
 #include "vosk/humanoid_skeleton.h"
+#include "vosk/humanoid_skeletonbody.h"
 #include "vosk/settings.h"
 
 namespace vosk {
@@ -65,6 +66,7 @@ public:
         double dampingGain = 0;
         Limit limit;
         // Names of the parts of this humanoid that this bone's part never collides with.
+        // Filled by buildBody, which indexes the lists for the contact veto.
         G3D::Array<std::string> neighbours;
     };
 
@@ -164,6 +166,8 @@ public:
 private:
     // Every bone read, owned (the tables may drop replaced ones).
     G3D::Array<Bone*> m_bones;
+    // The bones' neighbours as indexed when the body was built, for vetoContact.
+    NeighbourPairs m_neighbourPairs;
     // The motion the playback state belongs to.
     MotionRef m_playedMotion;
 

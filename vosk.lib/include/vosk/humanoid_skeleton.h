@@ -10,7 +10,8 @@
 // G3D::TextInput::WrongSymbol or WrongTokenType; a file that cannot be read
 // as a skeleton or motion (end of the text where more was expected, an unknown
 // bone name or id, a cyclic hierarchy, more limits than free axes, a number
-// too large for a float, a skeleton reaching beyond SkeletonFiles::maxReach)
+// too large for a float, a skeleton reaching beyond SkeletonFiles::maxReach,
+// with more bones than SkeletonFiles::maxBones or deeper than maxDepth)
 // raises SkeletonFileError, which names the file and the line.
 #pragma once
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "G3D/Array.h"
 #include "G3D/CoordinateFrame.h"
@@ -71,11 +73,44 @@ bool bonesTouch(const Bone& a, const Bone& b) {
                       a.thickness + b.thickness);
 }
 
+// The neighbour lists of a skeleton body as a table of flags, one per
+// ordered pair of bones. The contact veto asks about every overlapping pair
+// of parts in every step, so a pair is looked up in constant time, whatever
+// the lists hold (the game's humanoid lists two names once per bone pair).
+class NeighbourPairs {
+public:
+    // Replaces the table with the pairs (bone, name in its neighbours) of
+    // bones; a listed name that is no bone's is left out (no part has it).
+    template <class Bone>
+    void index(const G3D::Table<std::string, Bone*>& bones) {
+        m_index.clear();
+        for (typename G3D::Table<std::string, Bone*>::ConstIterator b = bones.begin(); b != bones.end(); ++b) {
+            m_index.emplace(b->key, static_cast<int>(m_index.size()));
+        }
+        m_flags.assign(m_index.size() * m_index.size(), false);
+        for (typename G3D::Table<std::string, Bone*>::ConstIterator b = bones.begin(); b != bones.end(); ++b) {
+            const G3D::Array<std::string>& names = b->value->neighbours;
+            for (int i = 0; i < names.size(); ++i) set(b->key, names[i]);
+        }
+    }
+    // True when the bone named part lists otherPart among its neighbours.
+    bool contains(const std::string& part, const std::string& otherPart) const;
+
+private:
+    // Bone name -> row and column of the table.
+    std::unordered_map<std::string, int> m_index;
+    // Row-major: the bone of the row lists the bone of the column.
+    std::vector<bool> m_flags;
+
+    void set(const std::string& part, const std::string& otherPart);
+};
+
 // For every ordered pair of bones (a, b) of bones, a bone with itself
 // included: appends b's name to a's neighbours when they touch (bonesTouch),
-// then calls perPair(a, b) for the owner's further exceptions.
+// then calls perPair(a, b) for the owner's further exceptions. Then indexes
+// the finished lists in pairs for the contact veto.
 template <class Bone, class PerPair>
-void findNeighbourBones(const G3D::Table<std::string, Bone*>& bones, PerPair perPair) {
+void findNeighbourBones(const G3D::Table<std::string, Bone*>& bones, PerPair perPair, NeighbourPairs& pairs) {
     for (typename G3D::Table<std::string, Bone*>::ConstIterator a = bones.begin(); a != bones.end(); ++a) {
         Bone* A = a->value;
         for (typename G3D::Table<std::string, Bone*>::ConstIterator b = bones.begin(); b != bones.end(); ++b) {
@@ -84,6 +119,7 @@ void findNeighbourBones(const G3D::Table<std::string, Bone*>& bones, PerPair per
             perPair(A, B);
         }
     }
+    pairs.index(bones);
 }
 
 // Where a bone's part hangs in the body.
@@ -140,22 +176,11 @@ bool addRotationJoint(Entity& body, const std::string& jointName, const std::str
                       const G3D::Vector3& anchor, float ballMaxTorque, float displaySize);
 
 // The contact vetoes of a skeleton body: within self, every contact with the
-// root part and between neighbouring bones (isNeighbour(partName,
+// root part and between neighbouring bones (neighbours.contains(partName,
 // otherPartName)) is vetoed whole; a non-simulated self keeps its own body out
 // of contacts with other entities (it vetoes its own constraint only).
-template <class IsNeighbour>
 void vetoSkeletonContact(const Entity& self, const std::string& rootName, const std::string& partName,
-                         const EntityRef& other, const std::string& otherPartName, IsNeighbour isNeighbour,
-                         bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint, bool& vetoOtherConstraint) {
-    if (other.notNull() && other->name() == self.name()) {
-        const bool veto = partName == rootName || otherPartName == rootName || isNeighbour(partName, otherPartName);
-        if (veto) vetoEvent = vetoOtherEvent = vetoConstraint = vetoOtherConstraint = true;
-    } else if (!self.isSimulated()) {
-        vetoEvent = false;
-        vetoOtherEvent = false;
-        vetoConstraint = true;
-        vetoOtherConstraint = false;
-    }
-}
+                         const EntityRef& other, const std::string& otherPartName, const NeighbourPairs& neighbours,
+                         bool& vetoEvent, bool& vetoOtherEvent, bool& vetoConstraint, bool& vetoOtherConstraint);
 
 }  // namespace vosk

@@ -110,9 +110,18 @@ namespace SkeletonFiles {
 constexpr double lengthDivisor = 15.0;
 // Seconds per frame of an AMC motion.
 constexpr double amcFrameTime = 0.03333333333333333;
-// Deepest bone chain accepted; deeper files are refused (the body builders
-// walk the tree recursively).
-constexpr int maxDepth = 1000;
+// Most bones a skeleton may have, and its deepest bone chain; a file beyond
+// either is refused. Every bone is a part with a joint and a servo that the
+// World steps twice per 60 Hz frame (16.7 ms, drawing included), and parts
+// that overlap are tested pair by pair in each step. Measured with
+// bench/humanoid/skeleton_size_bench (8 cores under a load of 25 to 55): the
+// game's humanoid with 73 extra bones all in one place, 100 bones, takes 2.5
+// to 3.5 ms per frame; 127 bones took 6 to 7.5 ms and 227 bones 21 to 32 ms.
+// A chain costs less per bone (0.6 ms with 47 extra levels, 1 to 1.7 ms with
+// 100), so the depth limit keeps the readers' and body builders' recursion
+// short, well within the bone limit.
+constexpr int maxBones = 100;
+constexpr int maxDepth = 50;
 // Most frames a motion file may declare.
 constexpr int maxFrames = 1000000;
 // Most bone rotations (frames times bones) a BVH motion may declare: every
