@@ -292,7 +292,8 @@ no_data_case() {
     note "no data in $dir: \"$expected\", status 1"
 }
 
-scenario_broken_data() {
+# Two scenarios, so that their many program starts run side by side.
+scenario_broken_optional_data() {
     local how
     warning_case missing dominant.fnt play.ico pause.ico step.ico
     for how in garbage truncated empty; do
@@ -301,6 +302,9 @@ scenario_broken_data() {
     warning_case garbage play.ico
     warning_case truncated step.ico
     warning_case garbage test_maps/textures/field.jpg test_maps/textures/wall.jpg
+}
+
+scenario_broken_data() {
     fatal_case console-small.fnt garbage
     fatal_case console-small.fnt missing
     fatal_case test_maps/maps/soccer.bsp missing
@@ -334,7 +338,7 @@ scenario_broken_data() {
 
 start_display
 case "$SCENARIO" in
-    start_from_root | soccer | soccer_goal | race | robustness | broken_data) "scenario_$SCENARIO" ;;
+    start_from_root | soccer | soccer_goal | race | robustness | broken_optional_data | broken_data) "scenario_$SCENARIO" ;;
     *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Playing the program Velmarin in a real window, as a player would: its own
 # Xvfb server, clicks and keys sent with xdotool, screenshots (ImageMagick)
 # read by pixel colours. The end-to-end tests and the window benchmark share
