@@ -129,7 +129,8 @@ scenario_race() {
     sleep 3
     shot driving
     keep_shot driving race
-    wait_for finish 90 'paused_shown finish' || { release i; fail "the robot did not reach the finish line"; }
+    # A run takes about 400 frames: a few minutes where frames are slow.
+    wait_for finish 240 'paused_shown finish' || { release i; fail "the robot did not reach the finish line"; }
     release i
     note "holding 'i' drives to the finish, which pauses the race"
     above "$(fraction finish 100 120 220 22 "$BLACK")" 0.01 && fail "best times shown before 's'"
@@ -142,7 +143,7 @@ scenario_race() {
     wait_for resting 30 '! paused_shown resting' || fail "'p' did not start the second run"
     sleep 5
     hold i
-    wait_for second 90 'paused_shown second' || { release i; fail "after 5 s at rest the robot did not reach the finish line"; }
+    wait_for second 240 'paused_shown second' || { release i; fail "after 5 s at rest the robot did not reach the finish line"; }
     release i
     # Listed in the frame that pauses at the finish.
     best_time_listed second 144 || fail "the second run's time is not listed"
