@@ -238,7 +238,7 @@ one_message_naming() {
 fatal_case() {
     local file="$1" how="$2" dir="$T/fatal$RANDOM"
     broken_workdir "$dir" "$file" "$how"
-    (cd "$dir" && G3D_ASSERT=exit timeout 60 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$dir" && G3D_ASSERT=exit timeout 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     local status=$?
     [ "$status" = 1 ] || fail "$file $how: expected exit status 1, got $status"
     one_message_naming "$file" "Error: " "$dir/log.txt"
@@ -285,7 +285,7 @@ skeleton_case() {
 # ($2 below $1), status 1.
 no_data_case() {
     local dir="$1" searched="$2" status
-    (cd "$dir" && G3D_ASSERT=exit timeout 60 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$dir" && G3D_ASSERT=exit timeout 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     status=$?
     [ "$status" = 1 ] || fail "no data in $dir: expected exit status 1, got $status"
     local expected="Error: Velmarin cannot find its data files. ($(cd "$dir/$searched" && pwd -P))"

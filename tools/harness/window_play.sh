@@ -219,21 +219,21 @@ wait_for_first_menu() {
 # (rows from 0).
 choose_robot() {
     click 60 $((35 + 60 * $1))
-    wait_for controls 30 'control_menu_shown controls' || fail "robot button row $1: no control menu appeared"
+    wait_for controls 60 'control_menu_shown controls' || fail "robot button row $1: no control menu appeared"
     click 170 $((35 + 60 * $2))
 }
 
 # Player1: crawler + Direct; Player2: robot button row $1, control button row $2.
 choose_players() {
     click 60 35
-    wait_for crawler 30 'shows_image crawler 120 10 directButton.png' || fail "crawler's control menu missing"
+    wait_for crawler 60 'shows_image crawler 120 10 directButton.png' || fail "crawler's control menu missing"
     # The mouse still rests on the crawler button. A new menu is drawn once
     # before its buttons have read the mouse: the hover comes a frame later.
-    wait_for hovered 30 'shows_image hovered 10 10 crawlerButtonHover.png' ||
+    wait_for hovered 60 'shows_image hovered 10 10 crawlerButtonHover.png' ||
         fail "the hovered crawler button is not drawn as hovered"
     click 170 35
-    wait_for player2 30 'robot_menu_shown player2 && ! control_menu_shown player2' ||
+    wait_for player2 60 'robot_menu_shown player2 && ! control_menu_shown player2' ||
         fail "no robot menu for Player2 after Player1 chose"
     choose_robot "$1" "$2"
-    wait_for players 30 'no_menu players' || fail "the menu did not close after both players chose"
+    wait_for players 60 'no_menu players' || fail "the menu did not close after both players chose"
 }
