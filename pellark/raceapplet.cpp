@@ -7,6 +7,7 @@
 #include "G3D/Matrix3.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/UserInput.h"
+#include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "asfcharacter.h"
 #include "robotsettings.h"
@@ -80,6 +81,9 @@ void RaceApplet::onSimulation(RealTime rdt, SimTime sdt, SimTime idt) {
         raceTime += rdt;
     }
     if (x >= finishLineX) {
+        // The window benchmark reads this trace: the race clock beside the
+        // simulated time, this frame's step included.
+        debugPrintf("Race finish: %.6f s on the race clock, %.6f s simulated\n", raceTime, idealSimTime() + idt);
         addScore(raceTime, RaceSettings::scoreName);
         resetRace();
     }

@@ -17,15 +17,28 @@ typedef void (*SwapFunction)(SDL_Window*);
 static SwapFunction realSwap;
 static int logFile = -1;
 
+// Once, at the first swap: the real swap and the log. Without the real swap
+// (said once on stderr) nothing is drawn, so nothing is logged either.
 static void openLog(void) {
     realSwap = (SwapFunction)dlsym(RTLD_NEXT, "SDL_GL_SwapWindow");
+    if (!realSwap) {
+        const char* why = dlerror();
+        fprintf(stderr, "swap_times: no SDL_GL_SwapWindow to call (%s); no swap is logged\n", why ? why : "not found");
+        return;
+    }
     const char* path = getenv("VELMARIN_SWAP_LOG");
     if (path) logFile = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
 }
 
 void SDL_GL_SwapWindow(SDL_Window* window) {
-    if (!realSwap) openLog();
-    if (realSwap) realSwap(window);
+    // The game swaps from its one drawing thread.
+    static int opened = 0;
+    if (!opened) {
+        opened = 1;
+        openLog();
+    }
+    if (!realSwap) return;
+    realSwap(window);
     if (logFile < 0) return;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -12,8 +12,8 @@
 #   times and keeps the HUD's chart (its number is the HUD's reading).
 # race: the computer wheeled robot drives from the start to the finish.
 #   Prints its race time as the race clock has it (the best-times line the
-#   window shows) next to the simulated time of the run (read from the
-#   program with gdb once the finish has paused it), and the frames per
+#   window shows) next to the simulated time of the run, both from the line
+#   the program traces at the finish (G3D_DEBUG_PRINT), and the frames per
 #   second during the run.
 #
 # Both also print the program's CPU time per frame, all threads included,
@@ -26,6 +26,7 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 MODE="${1:-}"
 BUILD="$(cd "${2:-build}" && pwd)" || exit 2
 SHIM="$BUILD/bench/window/swap_times.so"
+INSTALL="$BUILD/install"
 PLAY_SECONDS="${PLAY_SECONDS:-20}"
 OUT="${OUT:-$BUILD/window-$MODE}"
 
@@ -33,18 +34,17 @@ case "$MODE" in
     soccer | race) ;;
     *) echo "usage: window_fps.sh soccer|race [build folder]" >&2; exit 2 ;;
 esac
-[ -f "$SHIM" ] || { echo "window_fps: no $SHIM (build the benchmarks)" >&2; exit 2; }
-[ "$MODE" != race ] || command -v gdb >/dev/null || { echo "window_fps: the race needs gdb" >&2; exit 2; }
+[ -f "$SHIM" ] || { echo "window_fps: no $SHIM (./play.sh or ./test.sh builds it)" >&2; exit 2; }
 
-# The play tests' helpers: display, program, clicks, keys, screenshots.
-# shellcheck source=../../tests/e2e/play_test.sh
-source "$HERE/../../tests/e2e/play_test.sh" "" "$BUILD/install/Velmarin" "$BUILD/install"
+# Display, program, clicks, keys, screenshots.
+# shellcheck source=../../tools/harness/window_play.sh
+source "$HERE/../../tools/harness/window_play.sh"
 
 SWAPS="$T/swaps.txt"
 # The program with the shim preloaded, started by the helpers like the real one.
 cat >"$T/velmarin" <<EOF
 #!/bin/sh
-VELMARIN_SWAP_LOG="$SWAPS" LD_PRELOAD="$SHIM" exec "$BUILD/install/Velmarin" "\$@"
+VELMARIN_SWAP_LOG="$SWAPS" LD_PRELOAD="$SHIM" exec "$INSTALL/Velmarin" "\$@"
 EOF
 chmod +x "$T/velmarin"
 BIN="$T/velmarin"
@@ -108,11 +108,10 @@ measure_soccer() {
 }
 
 measure_race() {
-    start_game "$T/run" race
+    # The finish's trace on the program's stderr.
+    G3D_DEBUG_PRINT=1 start_game "$T/run" race
     wait_for_first_menu
-    click 60 155  # wheeled
-    wait_for wheeled 20 'shows_image wheeled 120 70 cpuButton.png' || fail "the wheeled robot's control menu is missing"
-    click 170 95  # CPU
+    choose_robot 2 1  # wheeled, CPU
     wait_for racing 30 'no_menu racing && paused_shown racing' || fail "the race did not start paused"
     local from to cpuFrom cpuTo
     key p
@@ -122,15 +121,12 @@ measure_race() {
     wait_for finish 300 'paused_shown finish' || fail "the robot did not reach the finish line"
     to="$(swap_count)"
     cpuTo="$(cpu_seconds)"
-    # Paused at the finish: the clocks stand still, so reading them now is exact.
-    local applet='((RaceApplet*)vosk::appRunner.app->applet)'
-    gdb -p "$GAME_PID" -batch -ex "printf \"%f %f\\n\", $applet->scoreList.m_data._M_impl._M_start[0].time, $applet->m_idealSimTime" \
-        -ex detach >"$T/gdb.txt" 2>&1
+    # Traced in the frame that paused the race at the finish.
     local raceTime simTime
-    read -r raceTime simTime < <(grep -E '^[0-9.]+ [0-9.]+$' "$T/gdb.txt") ||
-        fail "gdb could not read the race clock: $(tail -3 "$T/gdb.txt")"
+    read -r raceTime simTime < <(sed -n 's/^Race finish: \([0-9.]*\) s on the race clock, \([0-9.]*\) s simulated$/\1 \2/p' "$T/err.txt") ||
+        fail "the program traced no finish"
     key s
-    wait_for scores 20 'above "$(fraction scores 100 120 220 22 "$BLACK")" 0.02' || fail "'s' shows no best time"
+    wait_for scores 30 'best_time_listed scores 120' || fail "'s' shows no best time"
     convert "$T/scores.png" -crop 260x30+95+115 +repage "$OUT/best-time.png"
     echo "race clock (the best time on the screen, kept in $OUT/best-time.png): $raceTime s"
     echo "simulated time of the run: $simTime s; race clock / simulated time: $(awk -v a="$raceTime" -v b="$simTime" 'BEGIN { printf "%.3f", a / b }')"

@@ -8,6 +8,10 @@
 # and its own working folder of links to the install folder (so log files and
 # test levels stay private). Shots and logs stay in the printed folder when a
 # check fails, or always with E2E_KEEP=1.
+#
+# Every check of something the program shows after an input waits for it
+# (wait_for, with a deadline): a frame may come late on a busy machine. Only
+# what is already settled is read from one shot.
 set -u
 
 SCENARIO="$1"
@@ -15,129 +19,8 @@ BIN="$2"
 INSTALL="$3"
 LEVEL_TOOL="${4:-}"
 
-T="$(mktemp -d /tmp/velmarin-e2e.XXXXXX)"
-GAME_PID=""
-XVFB_PID=""
-WID=""
-EXIT_STATUS=""
-FAILED=0
-
-cleanup() {
-    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null; fi
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; fi
-    if [ "$FAILED" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$T"; else echo "Shots and logs kept in $T"; fi
-}
-trap cleanup EXIT
-
-fail() {
-    FAILED=1
-    echo "FAIL: $*"
-    for f in "$T"/out.txt "$T"/err.txt; do
-        [ -s "$f" ] && { echo "--- $f"; tail -20 "$f"; }
-    done
-    exit 1
-}
-note() { echo "ok: $*"; }
-
-# ---- Display and program ---------------------------------------------------------
-
-start_display() {
-    rm -f "$T/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp -noreset 3>"$T/display" 2>"$T/xvfb.txt" &
-    XVFB_PID=$!
-    for _ in $(seq 1 100); do
-        [ -s "$T/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$T/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$T/display")"
-}
-
-# A folder of links to every file of the install folder, without the files
-# the program writes.
-make_workdir() {
-    local dir="$1" f name
-    mkdir -p "$dir"
-    for f in "$INSTALL"/*; do
-        name="$(basename "$f")"
-        case "$name" in
-            log.txt | g3d-license.txt | Velmarin) ;;
-            *) ln -s "$f" "$dir/$name" ;;
-        esac
-    done
-}
-
-# Starts the program in folder $1 with the remaining arguments and waits (at
-# most 90 s) for its window. The search is repeated rather than left to
-# "xdotool search --sync": that gives up at once with an X error when some
-# window goes away while it reads the windows' names, as the program's own
-# start-up windows may.
-start_game() {
-    local dir="$1" deadline=$((SECONDS + 90))
-    shift
-    (cd "$dir" && G3D_ASSERT="${G3D_ASSERT:-exit}" exec "$BIN" "$@") >"$T/out.txt" 2>"$T/err.txt" &
-    GAME_PID=$!
-    WID=""
-    while [ -z "$WID" ] && [ "$SECONDS" -lt "$deadline" ]; do
-        WID="$(xdotool search --name '^Velmarin$' 2>/dev/null | head -1)"
-        [ -n "$WID" ] && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended before its window appeared"
-        sleep 0.2
-    done
-    [ -n "$WID" ] || fail "no window named Velmarin appeared"
-    xdotool windowfocus "$WID" 2>/dev/null || true
-}
-
-# Waits at most $1 seconds for the program to end; EXIT_STATUS := its status
-# ("running" when it has not ended).
-wait_exit() {
-    local i
-    for i in $(seq 1 $(($1 * 10))); do
-        kill -0 "$GAME_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$GAME_PID" 2>/dev/null; then
-        EXIT_STATUS=running
-        return
-    fi
-    wait "$GAME_PID"
-    EXIT_STATUS=$?
-    GAME_PID=""
-}
-
-escape_ends_with_zero() {
-    key Escape
-    wait_exit 20
-    [ "$EXIT_STATUS" = 0 ] || fail "Escape: expected exit status 0, got $EXIT_STATUS"
-    note "Escape ends the program with status 0"
-}
-
-# ---- Input -------------------------------------------------------------------------
-
-click() {
-    xdotool mousemove --window "$WID" "$1" "$2"
-    sleep 0.3
-    xdotool click 1
-    sleep 0.5
-}
-key() { xdotool key --window "$WID" "$@"; }
-hold() { xdotool keydown --window "$WID" "$1"; }
-release() { xdotool keyup --window "$WID" "$1"; }
-
-# Plays Player1's leg keys, one every 0.1 s, for $1 seconds, from one
-# xdotool process (starting one per key would take the CPU from the game
-# ten times a second, which a player's keyboard does not).
-press_leg_keys() {
-    local keys=(j k n m h l b comma) chain=() i
-    for ((i = 0; i < $1 * 10; i++)); do
-        chain+=(key --window "$WID" "${keys[i % 8]}" sleep 0.1)
-    done
-    xdotool "${chain[@]}"
-}
-
-# ---- Screenshots -------------------------------------------------------------------
-
-shot() { import -window "$WID" "$T/$1.png" 2>/dev/null; }
+# shellcheck source=../../tools/harness/window_play.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/harness/window_play.sh"
 
 # With VELMARIN_SCREENSHOTS naming a folder, keeps shot $1 there as $2.png:
 # the soccer and race runs leave one picture of each mode (the README shows
@@ -148,93 +31,11 @@ keep_shot() {
         fail "could not keep shot $1 in $VELMARIN_SCREENSHOTS"
 }
 
-# Fraction (0..1) of pixels of the region x y w h of shot $1 for which the
-# ImageMagick expression $6 holds.
-fraction() {
-    convert "$T/$1.png" -crop "$4x$5+$2+$3" +repage -fx "$6" -format '%[fx:mean]' info: 2>/dev/null || echo 0
-}
-BLACK='(r<0.2&&g<0.2&&b<0.2)'
-RED='(r>0.7&&g<0.3&&b<0.3)'
-
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-
-# True when the 100 x 50 region at x y of shot $1 shows image $4 (at most 5%
-# of its pixels differ by more than the fuzz).
-shows_image() {
-    convert "$T/$1.png" -crop "100x50+$2+$3" +repage "$T/crop.png" 2>/dev/null || return 1
-    local differing
-    differing="$(compare -metric AE -fuzz 12% "$T/crop.png" "$INSTALL/$4" null: 2>&1 | cut -d' ' -f1)"
-    awk -v d="$differing" 'BEGIN { exit !(d + 0 < 250) }'
-}
-
-# Same pictures: the regions x y w h of shots $1 and $6 differ in fewer than
-# 0.5% of their pixels.
-same_region() {
-    convert "$T/$1.png" -crop "$4x$5+$2+$3" +repage "$T/a.png" 2>/dev/null
-    convert "$T/$6.png" -crop "$4x$5+$2+$3" +repage "$T/b.png" 2>/dev/null
-    local differing
-    differing="$(compare -metric AE -fuzz 8% "$T/a.png" "$T/b.png" null: 2>&1 | cut -d' ' -f1)"
-    awk -v d="$differing" -v n="$(($4 * $5))" 'BEGIN { exit !(d + 0 < n * 0.005) }'
-}
-
-# Takes shot $1 until the shell condition $3 holds, at most $2 seconds.
-wait_for() {
-    local name="$1" seconds="$2" cond="$3" end=$((SECONDS + $2))
-    while true; do
-        shot "$name"
-        if eval "$cond"; then return 0; fi
-        [ $SECONDS -ge $end ] && return 1
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended while waiting for: $cond"
-        sleep 0.5
-    done
-}
-
-# ---- What the screen shows ---------------------------------------------------------
-
-prompt_shown() { above "$(fraction "$1" 10 718 380 28 "$BLACK")" 0.03; }
-paused_shown() { above "$(fraction "$1" 5 718 160 44 "$RED")" 0.05; }
-robot_menu_shown() {
-    shows_image "$1" 10 10 crawlerButton.png && shows_image "$1" 10 70 hopperButton.png &&
-        shows_image "$1" 10 130 wheeledButton.png && shows_image "$1" 10 190 humanoidButton.png
-}
 # The race seen from the start: the green start line across the picture at
 # the robot's feet, the red finish line further up.
 race_lines_shown() {
     above "$(fraction "$1" 100 530 800 26 '(g>0.7&&r<0.45&&b<0.45)')" 0.02 &&
         above "$(fraction "$1" 100 225 800 26 '(r>0.7&&g<0.6&&b<0.45)')" 0.02
-}
-no_menu() { ! shows_image "$1" 10 70 hopperButton.png && ! shows_image "$1" 10 70 hopperButtonHover.png; }
-
-wait_for_first_menu() {
-    wait_for start 90 'prompt_shown start && robot_menu_shown start' ||
-        fail "the first menu (prompt and four robot buttons) did not appear"
-}
-
-# The menu in shot $1 has a control column (its first button: Direct, or
-# Segmented for the humanoid; plain or hovered).
-control_menu_shown() {
-    local image
-    for image in directButton.png directButtonHover.png segmentedButton.png segmentedButtonHover.png; do
-        shows_image "$1" 120 10 "$image" && return 0
-    done
-    return 1
-}
-
-# Player1: crawler + Direct; Player2: robot button row $1, control button row $2.
-# The program reads the mouse once a frame, so two clicks within one slow frame
-# count as one at the second place: each click waits for the menu the one
-# before it opens.
-choose_players() {
-    click 60 35
-    wait_for crawler 20 'shows_image crawler 120 10 directButton.png' || fail "crawler's control menu missing"
-    # The mouse still rests on the crawler button of the new menu: hovered.
-    shows_image crawler 10 10 crawlerButtonHover.png || fail "the hovered crawler button is not drawn as hovered"
-    click 170 35
-    wait_for player2 30 '! control_menu_shown player2' || true
-    click 60 $((35 + 60 * $1))
-    wait_for player2robot 20 'control_menu_shown player2robot' || true
-    click 170 $((35 + 60 * $2))
-    wait_for players 30 'no_menu players' || fail "the menu did not close after both players chose"
 }
 
 # ---- Scenarios ---------------------------------------------------------------------
@@ -268,18 +69,19 @@ scenario_soccer() {
     wait_for_first_menu
     choose_players 2 1  # wheeled, CPU (its second control button)
     note "Player1 crawler/Direct, Player2 wheeled/CPU chosen by clicks"
-    wait_for scores 20 'above "$(fraction scores 10 10 160 44 "$BLACK")" 0.02' || fail "no score lines"
+    wait_for scores 30 'above "$(fraction scores 10 10 160 44 "$BLACK")" 0.02' || fail "no score lines"
     note "score lines drawn"
+    # Paused since the menu: drawn in the same frame as the score lines.
     paused_shown scores || fail "\"Paused\" is not drawn in red at the bottom left"
     note "\"Paused\" in red"
     key p
-    wait_for running 20 '! paused_shown running' || fail "'p' did not remove \"Paused\""
+    wait_for running 30 '! paused_shown running' || fail "'p' did not remove \"Paused\""
     note "'p' removes \"Paused\""
     shot before
     press_leg_keys 4
-    shot after
-    # The view follows Player1: the 3-D part of the picture must change.
-    ! same_region before 240 200 700 400 after || fail "Player1's view did not move"
+    # The view follows Player1: the 3-D part of the picture must change (the
+    # keys sent may still be waiting for the frames that read them).
+    wait_for after 30 '! same_region before 240 200 700 400 after' || fail "Player1's view did not move"
     note "the leg keys move Player1's view"
     keep_shot after soccer
     escape_ends_with_zero
@@ -295,7 +97,7 @@ scenario_soccer_goal() {
     start_game "$T/run"
     wait_for_first_menu
     choose_players 2 0  # wheeled, Direct: nothing moves by itself
-    wait_for line0 20 'above "$(fraction line0 10 10 160 22 "$BLACK")" 0.02' || fail "no score line"
+    wait_for line0 30 'above "$(fraction line0 10 10 160 22 "$BLACK")" 0.02' || fail "no score line"
     key p
     # The ball falls for about a second onto the goal: the score line changes
     # (0 -> 1) and then stays, however slowly the frames come.
@@ -314,36 +116,37 @@ scenario_race() {
     make_workdir "$T/run"
     start_game "$T/run" race
     wait_for_first_menu
-    click 60 155
-    wait_for wheeled 20 'shows_image wheeled 120 10 directButton.png' || fail "wheeled control menu missing"
-    click 170 35
+    choose_robot 2 0  # wheeled, Direct
     wait_for racing 30 'no_menu racing && paused_shown racing' || fail "the race did not start paused"
+    # The clock and the lines are drawn from the frame that closes the menu on.
     above "$(fraction racing 10 10 120 24 "$BLACK")" 0.02 || fail "no \"Time:\" text"
     note "race started: time and \"Paused\" shown"
     race_lines_shown racing || fail "no green start line and red finish line"
     note "the green start line and the red finish line shown"
     key p
-    wait_for running 20 '! paused_shown running' || fail "'p' did not start the run"
+    wait_for running 30 '! paused_shown running' || fail "'p' did not start the run"
     hold i
     sleep 3
     shot driving
     keep_shot driving race
-    wait_for finish 90 'paused_shown finish' || { release i; fail "the robot did not reach the finish line"; }
+    # A run takes about 400 frames: a few minutes where frames are slow.
+    wait_for finish 240 'paused_shown finish' || { release i; fail "the robot did not reach the finish line"; }
     release i
     note "holding 'i' drives to the finish, which pauses the race"
     above "$(fraction finish 100 120 220 22 "$BLACK")" 0.01 && fail "best times shown before 's'"
     key s
-    wait_for scores 20 'above "$(fraction scores 100 120 220 22 "$BLACK")" 0.02' || fail "'s' shows no best time"
+    wait_for scores 30 'best_time_listed scores 120' || fail "'s' shows no best time"
     note "'s' shows a best-times line"
     # The finish put the robot back at the start. Left there running for 5 s
     # it comes to rest and its bodies fall asleep; 'i' must still drive it.
     key p
-    wait_for resting 20 '! paused_shown resting' || fail "'p' did not start the second run"
+    wait_for resting 30 '! paused_shown resting' || fail "'p' did not start the second run"
     sleep 5
     hold i
-    wait_for second 90 'paused_shown second' || { release i; fail "after 5 s at rest the robot did not reach the finish line"; }
+    wait_for second 240 'paused_shown second' || { release i; fail "after 5 s at rest the robot did not reach the finish line"; }
     release i
-    above "$(fraction second 100 144 220 22 "$BLACK")" 0.02 || fail "the second run's time is not listed"
+    # Listed in the frame that pauses at the finish.
+    best_time_listed second 144 || fail "the second run's time is not listed"
     note "after 5 s at rest, holding 'i' drives to the finish again"
     escape_ends_with_zero
 }
@@ -352,18 +155,20 @@ scenario_robustness() {
     make_workdir "$T/run"
     start_game "$T/run"
     wait_for_first_menu
+    # Tab, then clicks outside every button: nothing may change.
     key Tab
-    sleep 2
-    wait_for tab 20 'prompt_shown tab && robot_menu_shown tab' || fail "the menu is gone after Tab"
-    note "Tab before any robot exists does not crash"
     local p
     for p in "115 35" "60 65" "60 300" "600 400" "170 35"; do
         # shellcheck disable=SC2086
         click $p
     done
-    shot outside
-    robot_menu_shown outside || fail "robot buttons changed after clicks outside them"
-    shows_image outside 120 10 directButton.png && fail "a click outside the buttons opened a menu"
+    # Then 'p': the ball, held above the field while the game is paused,
+    # falls once the program has read it, and with it every input before.
+    key p
+    wait_for read 60 '! same_region start 472 70 80 80 read' || fail "the ball did not fall after 'p'"
+    prompt_shown read && robot_menu_shown read || fail "the menu is gone after Tab and clicks outside it"
+    note "Tab before any robot exists does not crash"
+    shows_image read 120 10 directButton.png && fail "a click outside the buttons opened a menu"
     note "clicks outside every button do nothing"
     escape_ends_with_zero
 
@@ -435,7 +240,7 @@ one_message_naming() {
 fatal_case() {
     local file="$1" how="$2" dir="$T/fatal$RANDOM"
     broken_workdir "$dir" "$file" "$how"
-    (cd "$dir" && G3D_ASSERT=exit timeout 60 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$dir" && G3D_ASSERT=exit timeout 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     local status=$?
     [ "$status" = 1 ] || fail "$file $how: expected exit status 1, got $status"
     one_message_naming "$file" "Error: " "$dir/log.txt"
@@ -472,10 +277,8 @@ skeleton_case() {
     broken_workdir "$dir" mocap/archery.bvh "sed:$change"
     start_game "$dir"
     wait_for_first_menu
-    click 60 215
-    wait_for humanoid 20 'control_menu_shown humanoid' || fail "the humanoid's control menu did not appear"
-    click 170 $((35 + 60 * row))
-    wait_exit 30
+    choose_robot 3 "$row"  # humanoid, then Segmented or PCA
+    wait_exit 60
     [ "$EXIT_STATUS" = 1 ] || fail "skeleton $change: expected exit status 1, got $EXIT_STATUS"
     one_message_naming mocap/archery.bvh "Error: " "$dir/log.txt"
     note "skeleton ${change:0:60}, Humanoid -> ${controls[$row]}: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
@@ -486,7 +289,7 @@ skeleton_case() {
 # ($2 below $1), status 1.
 no_data_case() {
     local dir="$1" searched="$2" status
-    (cd "$dir" && G3D_ASSERT=exit timeout 60 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$dir" && G3D_ASSERT=exit timeout 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     status=$?
     [ "$status" = 1 ] || fail "no data in $dir: expected exit status 1, got $status"
     local expected="Error: Velmarin cannot find its data files. ($(cd "$dir/$searched" && pwd -P))"
@@ -494,7 +297,8 @@ no_data_case() {
     note "no data in $dir: \"$expected\", status 1"
 }
 
-scenario_broken_data() {
+# Two scenarios, so that their many program starts run side by side.
+scenario_broken_optional_data() {
     local how
     warning_case missing dominant.fnt play.ico pause.ico step.ico
     for how in garbage truncated empty; do
@@ -503,6 +307,9 @@ scenario_broken_data() {
     warning_case garbage play.ico
     warning_case truncated step.ico
     warning_case garbage test_maps/textures/field.jpg test_maps/textures/wall.jpg
+}
+
+scenario_broken_data() {
     fatal_case console-small.fnt garbage
     fatal_case console-small.fnt missing
     fatal_case test_maps/maps/soccer.bsp missing
@@ -560,7 +367,7 @@ scenario_lost_devices() {
     wait_for_first_menu
     choose_players 2 1
     key p
-    wait_for running 20 '! paused_shown running' || fail "'p' did not start the game"
+    wait_for running 60 '! paused_shown running' || fail "'p' did not start the game"
     local expected="Error: Lost the connection to the display \"$DISPLAY\""
     kill "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null
@@ -574,11 +381,9 @@ scenario_lost_devices() {
     note "the display gone during play: \"$expected\", status 1"
 }
 
-# Sourced (by bench/window/window_fps.sh): only the helpers above.
-[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 start_display
 case "$SCENARIO" in
-    start_from_root | soccer | soccer_goal | race | robustness | broken_data | lost_devices) "scenario_$SCENARIO" ;;
+    start_from_root | soccer | soccer_goal | race | robustness | broken_optional_data | broken_data | lost_devices) "scenario_$SCENARIO" ;;
     *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"

@@ -4,6 +4,7 @@
 #include "G3D/Log.h"
 #include "automatedcrawlercontroller.h"
 #include "automatedwheeledcontroller.h"
+#include "common/assertionrecorder.h"
 #include "game_fixture.h"
 #include "raceapplet.h"
 #include "soccerapplet.h"
@@ -221,10 +222,15 @@ TEST_F(Race, ClockCountsBetweenTheLinesAndTheFinishResets) {
     EXPECT_NEAR(0.5, race->raceTime, 1e-9);
     g.frame({'p'});
     placeAt(5.2f);
+    testsupport::TraceRecorder traces;
     g.step(1);
     ASSERT_EQ(1, race->scoreList.size());
     EXPECT_EQ("qv512-8", race->scoreList[0].name);
     EXPECT_NEAR(0.5, race->scoreList[0].time, 1e-9);
+    // The finish is traced for the window benchmark: the clock, and the
+    // simulated time with the finish frame's step. (Here only simulation
+    // phases run, not whole frames, so that step is all there is.)
+    EXPECT_EQ("Race finish: 0.500000 s on the race clock, 0.016667 s simulated\n", traces.text());
     EXPECT_EQ(0, race->raceTime);
     EXPECT_TRUE(g.game->paused());
     const CoordinateFrame f = robot()->frame();
