@@ -1,6 +1,11 @@
 # Shared helpers for the build: one place that says how a test, a fuzz target,
 # a benchmark and a data-making tool are declared.
 
+# Runs a command on an Xvfb server of its own, started for it and ended after
+# it: every test that opens a window runs through it, so that no test sees
+# another's windows or the display the tests were started from.
+set(VELMARIN_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/harness/own_display.sh)
+
 # velmarin_add_subdirectories([EXCLUDE names...])
 # Adds every subdirectory of the current source folder that has a
 # CMakeLists.txt, in name order, so each area owns its own list; the EXCLUDE
@@ -21,7 +26,8 @@ endfunction()
 
 # velmarin_add_gtest(NAME SOURCES files... LIBS libs... [DISPLAY] [TIMEOUT s])
 # One GoogleTest executable, run by CTest in the install folder (where the
-# data files are). DISPLAY marks tests that open a window (run under Xvfb).
+# data files are). DISPLAY marks tests that open a window: each runs on an
+# Xvfb server of its own (label display).
 # Tests find their fixtures through VELMARIN_SOURCE_DIR and the data through
 # VELMARIN_INSTALL_DIR.
 function(velmarin_add_gtest name)
@@ -45,7 +51,11 @@ function(velmarin_add_gtest name)
     VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}"
     VELMARIN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+  set(command ${name})
+  if(T_DISPLAY)
+    set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
@@ -91,6 +101,8 @@ endfunction()
 # A Google Benchmark program (or a small timing program with its own main
 # when NO_BENCHMARK_MAIN is given). CTest runs it once, very briefly, so a
 # benchmark that crashes is noticed; real measurements are run by hand.
+# DISPLAY marks benchmarks that open a window: the smoke run has an Xvfb
+# server of its own (labels bench and display).
 function(velmarin_add_benchmark name)
   if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ)
     return()
@@ -111,8 +123,13 @@ function(velmarin_add_benchmark name)
     if(NOT B_SMOKE_ARGS AND NOT B_NO_BENCHMARK_MAIN)
       set(B_SMOKE_ARGS --benchmark_min_time=0.001)
     endif()
-    add_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+    set(command ${name})
     set(labels bench)
+    if(B_DISPLAY)
+      set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
+      list(APPEND labels display)
+    endif()
+    add_test(NAME ${name}_smoke COMMAND ${command} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
     set_tests_properties(${name}_smoke PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
   endif()
 endfunction()

@@ -1,10 +1,10 @@
 // Drawing-test harness: opens an OpenGL window (with or without a GApp),
 // draws, reads pixels back and compares colours with a tolerance.
 //
-// Use under Xvfb (tests marked DISPLAY). A test that cannot open its window
-// fails: a drawing test never passes without drawing. Run the other tests
-// without a display with `ctest -LE display`. Link g3d. Tests marked DISPLAY run without
-// leak detection in the sanitizer build (Mesa leaks from a driver it unloads).
+// For tests marked DISPLAY, which CTest runs each on an Xvfb server of its
+// own. A test that cannot open its window fails: a drawing test never passes
+// without drawing. Link g3d. Tests marked DISPLAY run without leak detection
+// in the sanitizer build (Mesa leaks from a driver it unloads).
 //
 //   class MyDrawing : public gltest::GLTest {};
 //   TEST_F(MyDrawing, RedSquare) {

@@ -369,9 +369,7 @@ scenario_lost_devices() {
     key p
     wait_for running 60 '! paused_shown running' || fail "'p' did not start the game"
     local expected="Error: Lost the connection to the display \"$DISPLAY\""
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+    stop_display
     wait_exit 20
     [ "$EXIT_STATUS" = 1 ] || fail "the display gone: expected exit status 1, got $EXIT_STATUS"
     [ "$(grep -c '^Error: ' "$T/err.txt")" = 1 ] && grep -qxF "$expected" "$T/err.txt" ||
