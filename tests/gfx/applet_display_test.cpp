@@ -96,9 +96,10 @@ TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
     }
     // The wait holds the rate at 60 frames per second at most: 30 frames
     // take at least 29 frame durations (a loaded machine may take longer).
+    // The smoothed rate is no measure of that: the wait makes up a late
+    // frame with a shorter one, so on a busy machine it rises above 60.
     EXPECT_GE(elapsed, 29.0 / 60.0);
     EXPECT_GT(app->graphicsWatch.smoothFPS(), 0.0);
-    EXPECT_LE(app->graphicsWatch.smoothFPS(), 62.0);
     // The wait phase is told the time left in each frame.
     for (double w : r.waits) EXPECT_LE(w, 1.0 / 60.0);
     EXPECT_TRUE(gltest::colorsNear(Color4(0, 1, 0, 1), r.centreSeen));

@@ -609,9 +609,12 @@ TEST(AppletFrame, DefaultWaitSleepsTheRestOfTheFrame) {
     double start = System::time();
     w.callWait(0.0, 0.03);
     EXPECT_GE(System::time() - start, 0.025);
+    // Already late, a minute into a frame of half a minute: no sleep. A sleep
+    // of the frame's length or of the lateness would take 30 s; no machine,
+    // however busy, takes 10 s to return from a call that does not sleep.
     start = System::time();
-    w.callWait(0.05, 0.03);  // already late: no sleep
-    EXPECT_LT(System::time() - start, 0.02);
+    w.callWait(60.0, 30.0);
+    EXPECT_LT(System::time() - start, 10.0);
 }
 
 TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
