@@ -29,7 +29,8 @@ endfunction()
 # data files are). DISPLAY marks tests that open a window: each runs on an
 # Xvfb server of its own (label display).
 # Tests find their fixtures through VELMARIN_SOURCE_DIR and the data through
-# VELMARIN_INSTALL_DIR.
+# VELMARIN_INSTALL_DIR; they write only into scratch folders of their own
+# (and pictures kept for a person under VELMARIN_BINARY_DIR/test-pictures).
 function(velmarin_add_gtest name)
   if(NOT VELMARIN_TESTS)
     return()
@@ -49,6 +50,7 @@ function(velmarin_add_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMARIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}"
     VELMARIN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   set(command ${name})
@@ -87,8 +89,11 @@ function(velmarin_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
-  file(MAKE_DIRECTORY ${work})
-  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work})
+  # A finding (crash-*, timeout-*, oom-*) is kept in the build folder, not in
+  # the install folder the target runs in.
+  set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts/${name})
+  file(MAKE_DIRECTORY ${work} ${artifacts})
+  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -artifact_prefix=${artifacts}/ ${work})
   if(F_CORPUS)
     list(APPEND args ${F_CORPUS})
   endif()

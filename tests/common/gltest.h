@@ -28,7 +28,9 @@
 #include "G3D/Color4.h"
 #include "G3D/GImage.h"
 #include "G3D/GWindow.h"
+#include "G3D/Log.h"
 #include "G3D/RenderDevice.h"
+#include "harness/scratch_folder.h"
 
 namespace gltest {
 
@@ -39,10 +41,13 @@ const int WINDOW_HEIGHT = 256;
 // slightly differently from exact arithmetic.
 const float DEFAULT_TOLERANCE = 0.03f;
 
-// One window with its context and a RenderDevice, no GApp.
+// One window with its context and a RenderDevice, no GApp. With no GApp to
+// name the application log, it goes to a scratch folder, not to "log.txt"
+// in the folder the test runs in.
 class Window {
 public:
     explicit Window(int width = WINDOW_WIDTH, int height = WINDOW_HEIGHT, int fsaaSamples = 1) {
+        G3D::Log::setCommonFile(harness::makeScratchFolder("gltest") + "/log.txt");
         G3D::GWindow::Settings s;
         s.width = width;
         s.height = height;

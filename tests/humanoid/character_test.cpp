@@ -20,6 +20,7 @@
 #include "common/mathexpect.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
+#include "harness/scratch_folder.h"
 #include "humanoidcharacter.h"
 #include "vosk/world.h"
 
@@ -264,8 +265,8 @@ TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 
-// The BVH file at path with each (from, to) replaced, written as a temporary
-// file; its path.
+// The BVH file at path with each (from, to) replaced, written into a scratch
+// folder; its path.
 std::string changedBVH(const std::string& path, const std::vector<std::pair<std::string, std::string>>& changes) {
     std::string text = testsupport::readFile(path);
     for (const auto& c : changes) {
@@ -273,7 +274,7 @@ std::string changedBVH(const std::string& path, const std::vector<std::pair<std:
         EXPECT_NE(at, std::string::npos) << c.first;
         if (at != std::string::npos) text.replace(at, c.first.size(), c.second);
     }
-    const std::string changed = ::testing::TempDir() + "changed.bvh";
+    const std::string changed = harness::makeScratchFolder("humanoid_changed") + "/changed.bvh";
     testsupport::writeFile(changed, text);
     return changed;
 }
