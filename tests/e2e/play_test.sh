@@ -12,6 +12,10 @@
 # Every check of something the program shows after an input waits for it
 # (wait_for, with a deadline): a frame may come late on a busy machine. Only
 # what is already settled is read from one shot.
+#
+# A run that must end by itself (a file refused, no data, no display) is
+# started under "timeout": it ends within seconds even on a busy machine, and
+# the limit (20 s to 120 s) is there only to stop a run that hangs.
 set -u
 
 SCENARIO="$1"
