@@ -6,6 +6,14 @@
 # another's windows or the display the tests were started from.
 set(VELMARIN_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/harness/own_display.sh)
 
+# velmarin_display_test(TEST): TEST opens windows. It gets the label display,
+# and Mesa keeps the shaders it compiles for it in the build folder rather
+# than in the user's home (the cache saves a second per test).
+function(velmarin_display_test test)
+  set_property(TEST ${test} APPEND PROPERTY LABELS display)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache)
+endfunction()
+
 # velmarin_add_subdirectories([EXCLUDE names...])
 # Adds every subdirectory of the current source folder that has a
 # CMakeLists.txt, in name order, so each area owns its own list; the EXCLUDE
@@ -67,11 +75,14 @@ function(velmarin_add_gtest name)
   # open a window run without leak detection; every other test keeps it.
   set(leaks 1)
   if(T_DISPLAY)
-    set(labels display)
+    set(labels "")
     set(leaks 0)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
     ENVIRONMENT "G3D_ASSERT=exit;ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(T_DISPLAY)
+    velmarin_display_test(${name})
+  endif()
 endfunction()
 
 # velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dirs...])
@@ -129,13 +140,14 @@ function(velmarin_add_benchmark name)
       set(B_SMOKE_ARGS --benchmark_min_time=0.001)
     endif()
     set(command ${name})
-    set(labels bench)
     if(B_DISPLAY)
       set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
-      list(APPEND labels display)
     endif()
     add_test(NAME ${name}_smoke COMMAND ${command} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
-    set_tests_properties(${name}_smoke PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
+    if(B_DISPLAY)
+      velmarin_display_test(${name}_smoke)
+    endif()
   endif()
 endfunction()
 
