@@ -217,7 +217,7 @@ TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
         std::string file;
         std::string reason;
     };
-    const Case cases[] = {{"/dev/full", "No space left on device"},                   // a full disk
+    const Case cases[] = {{"/dev/full", "Not a regular file"},                         // a device
                           {dir + "/absent/log.txt", "No such file or directory"}};  // cannot be made
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -44,7 +44,8 @@ public:
     GImage() {}
 
     // Decodes filename; records it as used. Throws GImage::Error (naming
-    // the file) when it is missing, unreadable, of unknown format or corrupt.
+    // the file) when it is missing, unreadable, of unknown format or corrupt;
+    // a file that cannot be read gives the reason of G3D::openFile.
     explicit GImage(const std::string& filename, Format format = AUTODETECT);
 
     // A width x height image with 1 to 4 channels, every byte zero.
