@@ -17,7 +17,9 @@ public:
     // regular file: a FIFO or a device there is refused without waiting).
     // When it cannot be opened or written (a full disk), the log says so once
     // on stderr, as a "Warning: " line naming the file and the reason, and
-    // goes on: the text it cannot write is lost.
+    // goes on: the text it cannot write is lost. An empty filename keeps no
+    // file and says nothing: the text is dropped (for tests and tools that
+    // want no log).
     explicit Log(const std::string& filename = "log.txt");
     ~Log();
 

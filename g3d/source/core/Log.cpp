@@ -9,6 +9,7 @@
 namespace G3D {
 
 Log::Log(const std::string& filename) : m_filename(filename) {
+    if (filename.empty()) return;
     std::string reason;
     m_file = openFile(filename, FileAccess::WRITE, reason);
     if (!m_file) warnCannotWrite(reason);
