@@ -18,7 +18,7 @@
 #include "G3D/fileutils.h"
 #include "common/files.h"
 #include "common/specialfiles.h"
-#include "test_support.h"
+#include "harness/scratch_folder.h"
 
 using namespace G3D;
 using testsupport::inChildProcess;
@@ -64,7 +64,7 @@ const Reader readers[] = {
 };
 
 TEST(FileOpen, EveryReaderRefusesWhatItCannotReadWithTheSameReasonAtOnce) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero-link").c_str()), 0);
     ASSERT_EQ(::symlink((dir + "/none").c_str(), (dir + "/dangling-link").c_str()), 0);
     struct Case {
@@ -101,7 +101,7 @@ TEST(FileOpen, EveryReaderRefusesWhatItCannotReadWithTheSameReasonAtOnce) {
 }
 
 TEST(FileOpen, ALinkToARegularFileIsRead) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     testsupport::writeFile(dir + "/text", std::string("linked"));
     ASSERT_EQ(::symlink((dir + "/text").c_str(), (dir + "/link").c_str()), 0);
     EXPECT_EQ(readWholeFile(dir + "/link"), "linked");
@@ -158,7 +158,7 @@ const Writer writers[] = {
 };
 
 TEST(FileOpen, EveryWriterRefusesWhatItCannotWriteWithTheSameReasonAtOnce) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     struct Case {
         std::string what;
         std::string path;
@@ -183,7 +183,7 @@ TEST(FileOpen, EveryWriterRefusesWhatItCannotWriteWithTheSameReasonAtOnce) {
 
 TEST(FileOpen, ALogThatCannotBeWrittenToTheEndWarnsOnce) {
     // A full disk, as a file size limit: the open works, the writes fail.
-    const std::string log = coretest::makeScratchFolder() + "/log.txt";
+    const std::string log = harness::makeScratchFolder("g3d_core_test") + "/log.txt";
     const std::string warning = inChildProcess([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         // Room for the captured warning, not for the log's lines.
