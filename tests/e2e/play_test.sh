@@ -239,11 +239,12 @@ one_message_naming() {
 }
 
 # Files without which the program cannot start: one error, status 1, at
-# once (before any window is used).
+# once (before any window is used). A program stuck in a system call does
+# not end on SIGTERM (SDL takes it as a quit event): it is killed 10 s later.
 fatal_case() {
     local file="$1" how="$2" dir="$T/fatal$RANDOM"
     broken_workdir "$dir" "$file" "$how"
-    (cd "$dir" && G3D_ASSERT=exit timeout 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$dir" && G3D_ASSERT=exit timeout -k 10 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     local status=$?
     [ "$status" = 1 ] || fail "$file $how: expected exit status 1, got $status"
     one_message_naming "$file" "Error: " "$dir/log.txt"

@@ -28,6 +28,13 @@ namespace {
 // A limit that ends a read of an endless device quickly, should one start.
 const int64 LIMIT = 1 << 20;
 
+// A file that cannot be read or written, and the reason given for it.
+struct Case {
+    std::string what;
+    std::string path;
+    std::string reason;
+};
+
 struct Reader {
     const char* name;
     // The refusal's what(), or "read" when the file was read.
@@ -67,11 +74,6 @@ TEST(FileOpen, EveryReaderRefusesWhatItCannotReadWithTheSameReasonAtOnce) {
     const std::string dir = harness::makeScratchFolder("g3d_core_test");
     ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero-link").c_str()), 0);
     ASSERT_EQ(::symlink((dir + "/none").c_str(), (dir + "/dangling-link").c_str()), 0);
-    struct Case {
-        std::string what;
-        std::string path;
-        std::string reason;
-    };
     const Case cases[] = {
         {"missing", dir + "/none", "File not found"},
         {"a link to nothing", dir + "/dangling-link", "File not found"},
@@ -159,11 +161,6 @@ const Writer writers[] = {
 
 TEST(FileOpen, EveryWriterRefusesWhatItCannotWriteWithTheSameReasonAtOnce) {
     const std::string dir = harness::makeScratchFolder("g3d_core_test");
-    struct Case {
-        std::string what;
-        std::string path;
-        std::string reason;
-    };
     const Case cases[] = {
         {"in a missing folder", dir + "/absent/file", "No such file or directory"},
         {"a folder", dir, "Is a directory"},

@@ -191,7 +191,7 @@ TEST_F(Script, ScriptFileThatCannotBeReadIsReportedAsEveryDataFile) {
     EXPECT_EQ(0, ui.numItems());
 }
 
-TEST_F(Script, ReadAsLuaReadsAFile) {
+TEST_F(Script, AByteOrderMarkAndAHashLineAreSkippedAsLuaSkipsThem) {
     // A byte order mark and a "#!" line are not Lua; line numbers count the
     // "#!" line, and messages name the file.
     write("\xEF\xBB\xBF#!/usr/bin/env lua\nAddBackground(G_UI, '$D/rgb.png')\nerror('stop')\n");
