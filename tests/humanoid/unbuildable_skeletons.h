@@ -50,8 +50,9 @@ inline std::vector<UnbuildableSkeleton> unbuildableSkeletons(const std::string& 
          126, "two bones are named 'LeftKnee'"},
         // The outer X has length 0 and no part: Y, its second child, would
         // hang from the inner X's part.
-        {"a repeat hidden by a bone of length 0", std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/hidden_repeat.bvh",
-         {}, 10, "two bones are named 'X'"},
+        {"a repeat hidden by a bone of length 0",
+         std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/hidden_repeat.bvh", {}, 10,
+         "two bones are named 'X'"},
         {"a bone named like the root part", small, {{"JOINT Leg", "JOINT root"}}, 15,
          "a bone may not be named 'root', the root's name"},
     };
