@@ -13,6 +13,7 @@
 #include "G3D/Color4uint8.h"
 #include "G3D/GImage.h"
 #include "G3D/fileutils.h"
+#include "harness/scratch_folder.h"
 #include "image_fixtures.h"
 #include "test_support.h"
 
@@ -89,7 +90,7 @@ TEST(GImage, BadPixelAccessIsAnAssertionAndStaysInside) {
 }
 
 TEST(GImage, PNGSaveAndLoadRoundTripAndRecordTheFile) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     for (int channels : {1, 2, 3, 4}) {
         GImage im(3, 2, channels);
         for (int i = 0; i < im.sizeInBytes(); ++i) im.byte()[i] = static_cast<uint8>(i * 11 + 1);
@@ -411,7 +412,7 @@ TEST(GImage, FormatComesFromMagicBytesThenTheExtension) {
 }
 
 TEST(GImage, FilesMissingOrCorruptThrowNamingTheFile) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     try {
         GImage im(dir + "/missing.png");
         FAIL() << "expected GImage::Error";

@@ -42,7 +42,7 @@
 #include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 
 using namespace G3D;
 

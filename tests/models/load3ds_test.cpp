@@ -5,6 +5,7 @@
 
 #include "G3D/Log.h"
 #include "G3D/g3dmath.h"
+#include "harness/scratch_folder.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/load3ds.h"
 
@@ -387,6 +388,6 @@ TEST(Load3DS, MalformedFilesEndTheReadWithAnError) {
 
 TEST(Load3DS, MissingFileIsAFailure) {
     Load3DS load;
-    EXPECT_FALSE(load.load(modeltest::makeScratchFolder() + "/none.3ds"));
+    EXPECT_FALSE(load.load(harness::makeScratchFolder("models_test") + "/none.3ds"));
     EXPECT_NE(load.errorMessage().find("none.3ds"), std::string::npos) << load.errorMessage();
 }

@@ -17,7 +17,7 @@
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/supershader.h"
 
