@@ -18,10 +18,10 @@
 #include "common/files.h"
 #include "common/logcapture.h"
 #include "common/mathexpect.h"
+#include "harness/scratch_folder.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
-#include "scratchfolder.h"
 #include "unbuildable_skeletons.h"
 #include "vosk/world.h"
 
@@ -266,30 +266,22 @@ TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 
-// The BVH file at path with each (from, to) replaced, written as a temporary
-// file; its path.
-std::string changedBVH(const std::string& path, const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::string text = testsupport::readFile(path);
-    for (const auto& c : changes) {
-        const size_t at = text.find(c.first);
-        EXPECT_NE(at, std::string::npos) << c.first;
-        if (at != std::string::npos) text.replace(at, c.first.size(), c.second);
-    }
-    const std::string changed = ::testing::TempDir() + "changed.bvh";
-    testsupport::writeFile(changed, text);
-    return changed;
+// This test program's scratch folder.
+const std::string& scratchFolder() {
+    static const std::string folder = harness::makeScratchFolder("character_test");
+    return folder;
 }
 
-// small.bvh changed so.
-std::string changedSmallBVH(const std::vector<std::pair<std::string, std::string>>& changes) {
-    return changedBVH(fixturePath("small.bvh"), changes);
+// small.bvh changed so, written in the scratch folder; its path.
+std::string changedSmallBVH(const testsupport::TextChanges& changes) {
+    return testsupport::writeChangedFile(fixturePath("small.bvh"), changes, scratchFolder() + "/changed.bvh");
 }
 
 // The engine's humanoid refuses the same skeletons with the same messages
 // (humanoid_test).
 TEST_F(CharacterTest, BonesNoBodyCanTakeAreRefusedWithFileAndLine) {
     for (const testsupport::UnbuildableSkeleton& s :
-         testsupport::unbuildableSkeletons(harness::makeScratchFolder("character_test"))) {
+         testsupport::unbuildableSkeletons(scratchFolder())) {
         EXPECT_EQ(testsupport::buildRefusal([&] { TestCharacter refused("refused", s.file, false); }), s.message)
             << s.what;
     }

@@ -11,7 +11,7 @@
 #include "common/assertionrecorder.h"
 #include "common/files.h"
 #include "common/mathexpect.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "unbuildable_skeletons.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"

@@ -16,6 +16,21 @@
 
 namespace testsupport {
 
+typedef std::vector<std::pair<std::string, std::string>> TextChanges;
+
+// Writes at path the file base with the first occurrence of each from
+// replaced by its to (each must be there); returns path.
+inline std::string writeChangedFile(const std::string& base, const TextChanges& changes, const std::string& path) {
+    std::string text = readFile(base);
+    for (const auto& change : changes) {
+        const size_t at = text.find(change.first);
+        EXPECT_NE(at, std::string::npos) << base << " has no " << change.first;
+        if (at != std::string::npos) text.replace(at, change.first.size(), change.second);
+    }
+    writeFile(path, text);
+    return path;
+}
+
 struct UnbuildableSkeleton {
     const char* what;
     std::string file;
@@ -26,11 +41,10 @@ struct UnbuildableSkeleton {
 // The cases, each a fixture or data file changed by (from, to) replacements
 // and written into folder (or, without changes, the file itself).
 inline std::vector<UnbuildableSkeleton> unbuildableSkeletons(const std::string& folder) {
-    typedef std::vector<std::pair<std::string, std::string>> Changes;
     struct Case {
         const char* what;
         std::string base;
-        Changes changes;
+        TextChanges changes;
         int line;
         std::string reason;
     };
@@ -59,17 +73,11 @@ inline std::vector<UnbuildableSkeleton> unbuildableSkeletons(const std::string& 
     std::vector<UnbuildableSkeleton> skeletons;
     int n = 0;
     for (const Case& c : cases) {
-        std::string file = c.base;
-        if (!c.changes.empty()) {
-            std::string text = readFile(c.base);
-            for (const auto& change : c.changes) {
-                const size_t at = text.find(change.first);
-                EXPECT_NE(at, std::string::npos) << c.what << ": no " << change.first;
-                if (at != std::string::npos) text.replace(at, change.first.size(), change.second);
-            }
-            file = folder + "/unbuildable" + std::to_string(n++) + c.base.substr(c.base.rfind('.'));
-            writeFile(file, text);
-        }
+        const std::string file =
+            c.changes.empty() ? c.base
+                              : writeChangedFile(c.base, c.changes,
+                                                 folder + "/unbuildable" + std::to_string(n++) +
+                                                     c.base.substr(c.base.rfind('.')));
         skeletons.push_back({c.what, file, file + ":" + std::to_string(c.line) + ": " + c.reason});
     }
     return skeletons;
