@@ -28,9 +28,9 @@ class Load3DS {
 public:
     enum { MAIN3DS = 0x4D4D };
 
-    // Largest 3DS file read, 49 MB. Counts are uint16 per object, but
-    // objects have no number: a model is held to the mesh limits of
-    // G3D::IFSModel, 20 bytes a vertex (position, texture coordinate) and
+    // Largest 3DS file read, 49 MB. Counts are uint16 per object, but a file
+    // may hold any number of objects: a model is held to the mesh limits of
+    // G3D::IFSModel, at 20 bytes a vertex (position, texture coordinate) and
     // 14 a triangle (face, material group entry, smoothing group), and 1 MB
     // for chunk headers, names, materials and keyframes.
     static constexpr G3D::int64 MAX_FILE_BYTES = 20 * G3D::int64(G3D::IFSModel::MAX_VERTICES) +
