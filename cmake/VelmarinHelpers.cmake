@@ -38,7 +38,7 @@ function(velmarin_add_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   # Shared test helpers live in tests/common/ ("common/gltest.h"); what tests
-  # share with benchmarks (scratch folders) in tools/harness/.
+  # share with benchmarks (scratch folders) in harness/.
   target_link_libraries(${name} PRIVATE ${T_LIBS} harness GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE

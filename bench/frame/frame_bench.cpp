@@ -11,11 +11,12 @@
 
 #include "G3D/System.h"
 #include "common/flatout.h"
-#include "framescene.h"
+#include "harness/frame_scene.h"
 #include "vosk/postprocess.h"
 #include "vosk/world.h"
 
 using namespace G3D;
+using namespace harness;
 using namespace vosk;
 
 namespace {

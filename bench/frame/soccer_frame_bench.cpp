@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "G3D/System.h"
-#include "game_match.h"
+#include "harness/game_match.h"
 #include "vosk/postprocess.h"
 #include "vosk/vapp.h"
 #include "vosk/world.h"
@@ -63,7 +63,7 @@ double processCpuSeconds() {
 }
 
 // Wall and CPU milliseconds per frame over frames frames.
-Cost timeFrames(gamematch::SoccerMatch& match, int frames) {
+Cost timeFrames(harness::SoccerMatch& match, int frames) {
     const double wall = G3D::System::time();
     const double cpu = processCpuSeconds();
     for (int i = 0; i < frames; ++i) match.frame();
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
         std::vector<Case> cases = switchable;
         try {
             vosk::appRunner.setShowHUD(true);
-            G3D::GApp::Settings settings = gamematch::gameSettings();
+            G3D::GApp::Settings settings = harness::gameSettings();
             settings.window.fsaaSamples = samples;
-            gamematch::SoccerMatch match(settings);
+            harness::SoccerMatch match(settings);
             // Warm-up: textures, shaders, the first bloom map; the robots land.
             timeFrames(match, 60);
             for (int r = 0; r < rounds; ++r) {

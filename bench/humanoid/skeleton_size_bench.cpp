@@ -20,8 +20,8 @@
 
 #include "G3D/fileutils.h"
 #include "common/gameframe.h"
-#include "grownskeleton.h"
-#include "scratchfolder.h"
+#include "harness/grown_skeleton.h"
+#include "harness/scratch_folder.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
 #include "vosk/humanoid_skeleton.h"

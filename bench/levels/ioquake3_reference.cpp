@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
+
+using namespace harness;
 
 namespace {
 

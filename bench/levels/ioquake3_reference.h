@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quake_eye.h"
+#include "harness/quake_eye.h"
 
 class Ioquake3Reference {
 public:
@@ -21,7 +21,7 @@ public:
         // spawn point gives them) in turn, for `seconds` from each.
         bool run = false;
         double seconds = 0;
-        std::vector<QuakeEye> places;
+        std::vector<harness::QuakeEye> places;
     };
 
     struct Timing {
@@ -39,7 +39,7 @@ public:
 
     // ioquake3's eye every 50 ms of the view's demo, from its snapshots;
     // empty when they could not be read.
-    std::vector<QuakeEye> eyes(const std::string& view) const;
+    std::vector<harness::QuakeEye> eyes(const std::string& view) const;
 
     // Plays the view's demo once with timedemo; false when that failed.
     bool play(const std::string& view, Timing& timing) const;

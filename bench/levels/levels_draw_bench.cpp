@@ -46,8 +46,10 @@
 #include "G3D/debugAssert.h"
 #include "ioquake3_reference.h"
 #include "levels_common.h"
-#include "quake_eye.h"
+#include "harness/quake_eye.h"
 #include "vosk/q3map/bspmap.h"
+
+using namespace harness;
 
 namespace {
 

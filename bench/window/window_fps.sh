@@ -37,8 +37,8 @@ esac
 [ -f "$SHIM" ] || { echo "window_fps: no $SHIM (./play.sh or ./test.sh builds it)" >&2; exit 2; }
 
 # Display, program, clicks, keys, screenshots.
-# shellcheck source=../../tools/harness/window_play.sh
-source "$HERE/../../tools/harness/window_play.sh"
+# shellcheck source=../../harness/window_play.sh
+source "$HERE/../../harness/window_play.sh"
 
 SWAPS="$T/swaps.txt"
 # The program with the shim preloaded, started by the helpers like the real one.

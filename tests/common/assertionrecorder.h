@@ -1,7 +1,7 @@
 // Test helpers around the platform layer's hooks: a recorder of failed
 // assertions (so "this is an assertion" is checked by its message while the
 // code goes on as a release build would) and a recorder of debugPrintf
-// traces. Scratch folders come from the harness ("scratchfolder.h").
+// traces. Scratch folders come from the harness ("harness/scratch_folder.h").
 //
 //   testsupport::AssertionRecorder rec;
 //   map.load("broken.bsp");

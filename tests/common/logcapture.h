@@ -11,7 +11,7 @@
 #include "G3D/Log.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 
 namespace testsupport {
 

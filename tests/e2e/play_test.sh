@@ -19,8 +19,8 @@ BIN="$2"
 INSTALL="$3"
 LEVEL_TOOL="${4:-}"
 
-# shellcheck source=../../tools/harness/window_play.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/harness/window_play.sh"
+# shellcheck source=../../harness/window_play.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../harness/window_play.sh"
 
 # With VELMARIN_SCREENSHOTS naming a folder, keeps shot $1 there as $2.png:
 # the soccer and race runs leave one picture of each mode (the README shows

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "framescene.h"
+#include "harness/frame_scene.h"
+
+using namespace harness;
 
 int main(int argc, char** argv) {
     FrameSceneOptions options;

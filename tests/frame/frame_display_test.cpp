@@ -17,7 +17,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
-#include "framescene.h"
+#include "harness/frame_scene.h"
 #include "tonecurve.h"
 #include "vosk/camera.h"
 #include "vosk/hudui_window.h"
@@ -25,6 +25,7 @@
 #include "vosk/world.h"
 
 using namespace G3D;
+using namespace harness;
 using namespace vosk;
 
 namespace {
@@ -96,7 +97,7 @@ protected:
     FrameTestApplet* applet() const { return s_app->frameApplet; }
     RenderDevice* rd() const { return s_app->renderDevice; }
 
-    void build(const FrameSceneOptions& o) { framescene::build(o, app()->dataDir); }
+    void build(const FrameSceneOptions& o) { FrameScene::build(o, app()->dataDir); }
 
     // The graphics phase of one frame, left in the back buffer for reading.
     void draw() {
@@ -170,7 +171,7 @@ TEST_F(FrameDrawing, SceneThroughTheFollowCamera) {
     EXPECT_GT(sky.b, sky.r + 0.05f) << describe(sky);
 
     // The ball where it is: its centre is drawn in its blue.
-    const Vector2 ball = project(framescene::ballFrame().translation);
+    const Vector2 ball = project(FrameScene::ballFrame().translation);
     EXPECT_NEAR(512, ball.x, 1);
     const Color4 b = pixel(ball);
     EXPECT_GT(b.g, b.r + 0.3f) << describe(b);
@@ -256,7 +257,7 @@ TEST_F(FrameDrawing, DebugViewShowsContactsAndHidesModels) {
     EXPECT_GT(c.r, c.g + 0.2f) << describe(c);
     EXPECT_GT(c.r, c.b + 0.1f) << describe(c);
     // The models are not drawn: no ball blue on the ball (beside the y axis).
-    const Color4 b = pixel(project(framescene::ballFrame().translation) + Vector2(-20, 0));
+    const Color4 b = pixel(project(FrameScene::ballFrame().translation) + Vector2(-20, 0));
     EXPECT_LT(b.g, b.r + 0.15f) << describe(b);
     save("frame_debug.png");
     finish();

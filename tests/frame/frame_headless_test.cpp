@@ -21,7 +21,7 @@
 #include "G3D/g3dmath.h"
 #include "common/assertionrecorder.h"
 #include "fmod/fmod.hpp"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/camera.h"
 #include "vosk/graphicsdata.h"

@@ -18,6 +18,7 @@
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 #include "common/files.h"
+#include "harness/scratch_folder.h"
 #include "test_support.h"
 
 using namespace G3D;
@@ -151,7 +152,7 @@ TEST(AssertionsDeathTest, FailureIsWrittenToTheLog) {
     // "fast" forks without re-running the test, so the child writes the log
     // this process reads afterwards.
     GTEST_FLAG_SET(death_test_style, "fast");
-    const std::string log = coretest::makeScratchFolder() + "/log.txt";
+    const std::string log = harness::makeScratchFolder("g3d_core_test") + "/log.txt";
     EXPECT_EXIT(
         {
             noTerminal();
@@ -185,7 +186,7 @@ TEST(DebugPrintf, GoesToTheHookOrToStderrOnlyWhenAsked) {
 }
 
 TEST(Log, ExactTextFilesUsedAndRedirection) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     const std::string logPath = dir + "/log.txt";
     std::ofstream(logPath) << "old content that must be truncated\n";
 
@@ -212,7 +213,7 @@ TEST(Log, ExactTextFilesUsedAndRedirection) {
 }
 
 TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     struct Case {
         std::string file;
         std::string reason;
@@ -234,7 +235,7 @@ TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
 }
 
 TEST(Files, ExistenceAndMissingFiles) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     EXPECT_TRUE(fileExists(dir));  // folders count
     EXPECT_FALSE(fileExists(dir + "/none"));
     EXPECT_FALSE(fileExists(""));

@@ -9,6 +9,7 @@
 #include "G3D/BinaryInput.h"
 #include "G3D/BinaryOutput.h"
 #include "G3D/fileutils.h"
+#include "harness/scratch_folder.h"
 #include "test_support.h"
 
 using namespace G3D;
@@ -92,7 +93,7 @@ TEST(BinaryInput, MemoryNotCopiedIsReadInPlace) {
 }
 
 TEST(BinaryInput, FilesAreReadWholeRecordedAndMissingOnesThrow) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     const std::string path = dir + "/data.bin";
 
     BinaryOutput out(path, G3D_LITTLE_ENDIAN);

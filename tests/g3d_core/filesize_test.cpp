@@ -10,6 +10,7 @@
 #include "G3D/fileutils.h"
 #include "common/files.h"
 #include "common/oversizefiles.h"
+#include "harness/scratch_folder.h"
 #include "test_support.h"
 
 using namespace G3D;
@@ -17,7 +18,7 @@ using testsupport::bytesReadSoFar;
 using testsupport::makeSparseFile;
 
 TEST(FileSize, OversizeFilesAreRefusedUnreadByEveryLimitedReader) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     const std::string huge = makeSparseFile(dir + "/huge");
     struct Case {
         const char* reader;
@@ -44,7 +45,7 @@ TEST(FileSize, OversizeFilesAreRefusedUnreadByEveryLimitedReader) {
 }
 
 TEST(FileSize, LimitHoldsForSizedFilesAndForDevicesThatReportNoSize) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     const std::string ten = dir + "/ten";
     testsupport::writeFile(ten, std::string("0123456789"));
     EXPECT_EQ(readWholeFile(ten, 10), "0123456789");

@@ -14,6 +14,7 @@
 #include "G3D/GImage.h"
 #include "G3D/fileutils.h"
 #include "common/oversizefiles.h"
+#include "harness/scratch_folder.h"
 #include "image_fixtures.h"
 #include "test_support.h"
 
@@ -90,7 +91,7 @@ TEST(GImage, BadPixelAccessIsAnAssertionAndStaysInside) {
 }
 
 TEST(GImage, PNGSaveAndLoadRoundTripAndRecordTheFile) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     for (int channels : {1, 2, 3, 4}) {
         GImage im(3, 2, channels);
         for (int i = 0; i < im.sizeInBytes(); ++i) im.byte()[i] = static_cast<uint8>(i * 11 + 1);
@@ -412,7 +413,7 @@ TEST(GImage, FormatComesFromMagicBytesThenTheExtension) {
 }
 
 TEST(GImage, FilesMissingOrCorruptThrowNamingTheFile) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     try {
         GImage im(dir + "/missing.png");
         FAIL() << "expected GImage::Error";
@@ -441,7 +442,7 @@ TEST(GImage, FilesMissingOrCorruptThrowNamingTheFile) {
 }
 
 TEST(GImage, FilesLargerThanAnyImageAreRefusedUnread) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     // One limit for every format: the menu's PNGs, the sky's and the level's
     // JPEGs, the HUD's icons.
     for (const char* name : {"button.png", "sky.jpg", "play.ico"}) {

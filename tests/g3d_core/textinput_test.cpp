@@ -7,6 +7,7 @@
 
 #include "G3D/TextInput.h"
 #include "G3D/fileutils.h"
+#include "harness/scratch_folder.h"
 #include "test_support.h"
 
 using namespace G3D;
@@ -140,7 +141,7 @@ TEST(TextInput, UnterminatedStringIsAnError) {
 }
 
 TEST(TextInput, FilesAreRecordedAndAMissingFileThrows) {
-    const std::string dir = coretest::makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
     const std::string path = dir + "/skeleton.asf";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -13,7 +13,7 @@
 #include "game_fixture.h"
 #include "humanoidcharacter.h"
 #include "raceapplet.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "segmentedcrawlercontroller.h"
 #include "segmentedhoppercontroller.h"
 #include "soccerapplet.h"

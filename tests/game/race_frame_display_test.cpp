@@ -13,7 +13,7 @@
 #include "G3D/GImage.h"
 #include "G3D/Rect2D.h"
 #include "game.h"
-#include "game_match.h"
+#include "harness/game_match.h"
 #include "vosk/hudui.h"
 #include "vosk/vapp.h"
 #include "vosk/world.h"
@@ -100,12 +100,12 @@ class RaceStartFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         vosk::appRunner.setShowHUD(true);
-        s_race = std::make_unique<gamematch::RaceStart>();
+        s_race = std::make_unique<harness::RaceStart>();
         for (int i = 0; i < FRAMES_BEFORE_CAPTURE; ++i) s_race->frame();
     }
     static void TearDownTestSuite() { s_race.reset(); }
 
-    static inline std::unique_ptr<gamematch::RaceStart> s_race;
+    static inline std::unique_ptr<harness::RaceStart> s_race;
 };
 
 TEST_F(RaceStartFrame, ShowsTheGreenStartLineAndTheRedFinishLine) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "G3D/GImage.h"
-#include "game_match.h"
+#include "harness/game_match.h"
 #include "vosk/vapp.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST(SoccerFrame, MatchesTheReferencePicture) {
     // The HUD's frame-rate figure and pie chart show measured times; the
     // compared picture leaves the HUD out.
     vosk::appRunner.setShowHUD(false);
-    gamematch::SoccerMatch match;
+    harness::SoccerMatch match;
     for (int i = 0; i < FRAMES_BEFORE_CAPTURE; ++i) match.frame();
     const G3D::GImage& frame = match.capturedFrame();
     ASSERT_EQ(1024, frame.width());

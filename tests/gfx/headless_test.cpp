@@ -43,7 +43,7 @@
 #include "common/oversizefiles.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 
 using namespace G3D;
 

@@ -18,7 +18,7 @@
 #include "G3D/UserInput.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "vosk/world.h"
 
 using namespace G3D;

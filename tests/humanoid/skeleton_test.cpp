@@ -12,10 +12,10 @@
 #include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
-#include "grownskeleton.h"
+#include "harness/grown_skeleton.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "vosk/humanoid_skeleton.h"
 
 using namespace G3D;

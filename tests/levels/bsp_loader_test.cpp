@@ -10,6 +10,7 @@
 #include "LevelTextures.h"
 #include "Levels.h"
 #include "common/oversizefiles.h"
+#include "harness/scratch_folder.h"
 #include "levelfixtures.h"
 
 using namespace levelstest;
@@ -192,7 +193,7 @@ TEST(BspLoader, EntityTextIsParsedByFixedOffsets) {
 }
 
 TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
-    const std::string dir = makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("levels_test") + "/";
     ASSERT_EQ(std::system(("mkdir -p " + dir + "textures " + dir + "maps").c_str()), 0);
     // "found" as JPEG, "tgaonly" as TGA, "broken" a JPEG that is not one
     // (named by two records), "absent" nowhere.
@@ -370,7 +371,7 @@ TEST(BspLoader, VersionMismatchAndMissingFileReturnFalseSilently) {
 }
 
 TEST(BspLoader, LevelLargerThan2GBIsRefusedFromItsSizeUnread) {
-    const std::string dir = makeScratchFolder();
+    const std::string dir = harness::makeScratchFolder("levels_test") + "/";
     ASSERT_EQ(std::system(("mkdir " + dir + "maps").c_str()), 0);
     testsupport::makeSparseFile(dir + "maps/huge.bsp");
     LogCapture log;

@@ -17,7 +17,6 @@
 #include "LevelBuilder.h"
 #include "common/assertionrecorder.h"
 #include "common/logcapture.h"
-#include "scratchfolder.h"
 #include "vosk/q3map/bspmap.h"
 
 namespace levelstest {
@@ -30,9 +29,6 @@ public:
 };
 
 using testsupport::AssertionRecorder;
-
-// A fresh folder (with a trailing '/') under the temporary folder.
-inline std::string makeScratchFolder() { return harness::makeScratchFolder("levels_test") + "/"; }
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     testsupport::writeFile(path, bytes);

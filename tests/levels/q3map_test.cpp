@@ -7,6 +7,7 @@
 
 #include "G3D/Box.h"
 #include "G3D/Shape.h"
+#include "harness/scratch_folder.h"
 #include "levelfixtures.h"
 #include "vosk/graphicsdata.h"
 #include "vosk/q3map.h"
@@ -85,7 +86,7 @@ TEST_F(MapEntity, PosedModelIsSharedAndAnswersOnlyWhatTheRendererAsks) {
 }
 
 TEST_F(MapEntity, LevelThatFailsToLoadLeavesAnEmptyStaticEntityThatSaysWhy) {
-    const std::string folder = makeScratchFolder();
+    const std::string folder = harness::makeScratchFolder("levels_test") + "/";
     ASSERT_EQ(::mkdir((folder + "maps").c_str(), 0755), 0);
     writeBytes(folder + "maps/short.bsp", {'I', 'B', 'S', 'P', 46, 0, 0, 0});
     writeBytes(folder + "maps/old.bsp", {'I', 'B', 'S', 'P', 38, 0, 0, 0, 0, 0, 0, 0});

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "G3D/CoordinateFrame.h"
-#include "quake_eye.h"
-#include "scratchfolder.h"
+#include "harness/quake_eye.h"
+#include "harness/scratch_folder.h"
 #include "vosk/q3map/bspmap.h"
+
+using namespace harness;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "G3D/GImage.h"
 #include "common/assertionrecorder.h"
 #include "common/gltest.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "ui/gameui.h"
 
 using namespace G3D;

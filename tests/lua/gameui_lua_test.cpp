@@ -12,7 +12,7 @@
 #include "G3D/fileutils.h"
 #include "common/assertionrecorder.h"
 #include "common/textures.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "ui/gameui.h"
 #include "ui/gameui_lua.h"
 #include "vosk/vapp.h"

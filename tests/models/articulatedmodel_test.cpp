@@ -10,6 +10,7 @@
 #include "G3D/Texture.h"
 #include "G3D/fileutils.h"
 #include "G3D/g3dmath.h"
+#include "harness/scratch_folder.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/articulatedmodel_pose.h"
@@ -25,7 +26,7 @@ using modeltest::expectNear;
 
 class ModelFiles : public ::testing::Test {
 protected:
-    std::string folder = modeltest::makeScratchFolder();
+    std::string folder = harness::makeScratchFolder("models_test");
     std::string path(const std::string& name) const { return folder + "/" + name; }
 
     // A unit right triangle in the x-y plane, with texture coordinates if asked.
@@ -438,7 +439,7 @@ TEST(GraphicsData, OtherKindsReportUnsupportedModelType) {
 
 TEST(GraphicsData, MapModelAppendsItsOnePosedModel) {
     modeltest::AssertionRecorder asserts;  // the level file is missing on purpose
-    const vosk::Q3MapModelRef map = vosk::Q3MapModel::create(modeltest::makeScratchFolder() + "/", "none.bsp");
+    const vosk::Q3MapModelRef map = vosk::Q3MapModel::create(harness::makeScratchFolder("models_test") + "/", "none.bsp");
     vosk::GraphicsData g(map);
     EXPECT_EQ(g.type, vosk::GraphicsData::Q3MAP_MODEL);
     Array<PosedModelRef> posed;

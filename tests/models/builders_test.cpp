@@ -10,6 +10,7 @@
 #include "G3D/IFSModel.h"
 #include "G3D/Matrix3.h"
 #include "G3D/g3dmath.h"
+#include "harness/scratch_folder.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/modelbuilders.h"
 
@@ -22,7 +23,7 @@ using modeltest::expectNear;
 class GroundPlane : public ::testing::Test {
 protected:
     void SetUp() override {
-        texture = modeltest::makeScratchFolder() + "/grid.png";
+        texture = harness::makeScratchFolder("models_test") + "/grid.png";
         GImage(4, 4, 3).save(texture);
     }
     std::string texture;
@@ -193,7 +194,7 @@ TEST(Cylinder, NormalsAndTangentsStayFiniteDespiteDegenerateFans) {
 
 TEST(SampleBuilders, MissingFilesAreLoggedAndGiveEmptyModels) {
     modeltest::LogCapture log;
-    const std::string folder = modeltest::makeScratchFolder() + "/";
+    const std::string folder = harness::makeScratchFolder("models_test") + "/";
     EXPECT_EQ(createSpaceFighter(folder)->partArray.size(), 0);
     EXPECT_EQ(createColoredModel(folder + "none.ifs", Color3(1, 0, 0), CoordinateFrame())->partArray.size(), 0);
     const ArticulatedModelRef figure = createStickFigure(SuperShader::Material());
@@ -205,7 +206,7 @@ TEST(SampleBuilders, MissingFilesAreLoggedAndGiveEmptyModels) {
 }
 
 TEST(SampleBuilders, ColouredModelAndSampleMaterial) {
-    const std::string file = modeltest::makeScratchFolder() + "/tri.ifs";
+    const std::string file = harness::makeScratchFolder("models_test") + "/tri.ifs";
     Array<Vector3> v;
     v.append(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
     Array<int> index;

@@ -9,6 +9,7 @@
 #include "G3D/IFSModel.h"
 #include "G3D/fileutils.h"
 #include "common/oversizefiles.h"
+#include "harness/scratch_folder.h"
 #include "model_test_support.h"
 
 using namespace G3D;
@@ -51,7 +52,7 @@ Model loadBytes(const std::string& sourceName, const std::string& bytes) {
 
 class IFSFiles : public ::testing::Test {
 protected:
-    std::string folder = modeltest::makeScratchFolder();
+    std::string folder = harness::makeScratchFolder("models_test");
     std::string path(const std::string& name) const { return folder + "/" + name; }
 
     // A saved model's bytes.

@@ -8,6 +8,7 @@
 #include "G3D/Log.h"
 #include "G3D/g3dmath.h"
 #include "common/oversizefiles.h"
+#include "harness/scratch_folder.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/load3ds.h"
@@ -391,12 +392,12 @@ TEST(Load3DS, MalformedFilesEndTheReadWithAnError) {
 
 TEST(Load3DS, MissingFileIsAFailure) {
     Load3DS load;
-    EXPECT_FALSE(load.load(modeltest::makeScratchFolder() + "/none.3ds"));
+    EXPECT_FALSE(load.load(harness::makeScratchFolder("models_test") + "/none.3ds"));
     EXPECT_NE(load.errorMessage().find("none.3ds"), std::string::npos) << load.errorMessage();
 }
 
 TEST(Load3DS, FilesLargerThanAModelAreRefusedUnread) {
-    const std::string path = modeltest::makeScratchFolder() + "/huge.3ds";
+    const std::string path = harness::makeScratchFolder("models_test") + "/huge.3ds";
     for (long long size : testsupport::oversizesFor(Load3DS::MAX_FILE_BYTES)) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         testsupport::makeSparseFile(path, size);

@@ -20,15 +20,11 @@
 #include "common/files.h"
 #include "common/logcapture.h"
 #include "common/mathexpect.h"
-#include "scratchfolder.h"
 
 namespace modeltest {
 
 using testsupport::AssertionRecorder;
 using testsupport::TraceRecorder;
-
-// A fresh folder under the system's temporary folder.
-inline std::string makeScratchFolder() { return harness::makeScratchFolder("models_test"); }
 
 using testsupport::expectNear;
 using testsupport::LogCapture;

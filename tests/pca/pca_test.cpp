@@ -17,7 +17,7 @@
 #include "common/files.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "gamewindow.h"
 #include "pcacontroller.h"
 #include "vosk/humanoid.h"

@@ -18,7 +18,7 @@
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
 #include "common/oversizefiles.h"
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/supershader.h"
 

@@ -1,4 +1,4 @@
-#include "quake_eye.h"
+#include "harness/quake_eye.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include "G3D/CoordinateFrame.h"
 #include "G3D/g3dmath.h"
 #include "vosk/q3map/bspmap.h"
+
+namespace harness {
 
 namespace {
 
@@ -49,7 +51,7 @@ G3D::Vector3 quakeFromWorld(const G3D::Vector3& world) {
 
 G3D::GCamera cameraAt(const QuakeEye& eye) {
     G3D::GCamera camera;
-    camera.setFieldOfView(2 * std::atan(std::tan(G3D::toRadians(QUAKE_HORIZONTAL_FOV_DEGREES) / 2) / BENCH_ASPECT));
+    camera.setFieldOfView(2 * std::atan(std::tan(G3D::toRadians(QUAKE_HORIZONTAL_FOV_DEGREES) / 2) / QUAKE_WINDOW_ASPECT));
     const float yaw = static_cast<float>(G3D::toRadians(eye.yaw));
     const float pitch = static_cast<float>(G3D::toRadians(eye.pitch));
     const G3D::Vector3 look(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), -std::sin(pitch));
@@ -104,3 +106,5 @@ std::vector<QuakeEye> readDemoEyes(const std::string& file) {
     }
     return eyes;
 }
+
+}  // namespace harness

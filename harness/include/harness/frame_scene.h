@@ -10,6 +10,8 @@
 #include "G3D/Vector2.h"
 #include "vosk/vapp.h"
 
+namespace harness {
+
 struct FrameSceneOptions {
     // The sky "plainsky" and the lighting with its environment map.
     bool sky = true;
@@ -23,23 +25,22 @@ struct FrameSceneOptions {
     bool running = false;
 };
 
-namespace framescene {
+// The scene's names and places.
+struct FrameScene {
+    // The ball the view follows, and the view.
+    static const char* const ballName;
+    static const char* const cameraName;
+    // The ball rests on the floor facing +z, so its follow camera stands on
+    // the +z side looking north (away from the morning sun).
+    static G3D::CoordinateFrame ballFrame();
+    static G3D::Vector2 cameraOffset();
+    // Where stock entity i starts.
+    static G3D::CoordinateFrame stockFrame(int i);
 
-// The ball the view follows, and the view.
-extern const char* const ballName;
-extern const char* const cameraName;
-// The ball rests on the floor facing +z, so its follow camera stands on the
-// +z side looking north (away from the morning sun).
-G3D::CoordinateFrame ballFrame();
-G3D::Vector2 cameraOffset();
-// Where stock entity i starts.
-G3D::CoordinateFrame stockFrame(int i);
-
-// Fills the World (which should be empty) with the scene; dataDir holds
-// "sky/".
-void build(const FrameSceneOptions& options, const std::string& dataDir);
-
-}  // namespace framescene
+    // Fills the World (which should be empty) with the scene; dataDir holds
+    // "sky/".
+    static void build(const FrameSceneOptions& options, const std::string& dataDir);
+};
 
 class FrameTestApplet : public vosk::VApplet {
 public:
@@ -71,3 +72,5 @@ public:
 
     FrameTestApplet* frameApplet;
 };
+
+}  // namespace harness

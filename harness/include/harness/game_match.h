@@ -14,7 +14,7 @@
 
 class Game;
 
-namespace gamematch {
+namespace harness {
 
 // The window settings of the program (main.cpp): 1024 x 768, 4 samples, no
 // network.
@@ -77,4 +77,4 @@ public:
 extern template class Match<SoccerApplet>;
 extern template class Match<RaceApplet>;
 
-}  // namespace gamematch
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "game_match.h"
+#include "harness/game_match.h"
 
 #include <stdexcept>
 
@@ -7,7 +7,7 @@
 #include "gameapplet.h"
 #include "vosk/world.h"
 
-namespace gamematch {
+namespace harness {
 
 G3D::GApp::Settings gameSettings() {
     G3D::GApp::Settings s;
@@ -65,4 +65,4 @@ RaceStart::RaceStart(const G3D::GApp::Settings& settings) : Match(settings) {
     applet->onButtonClicked(applet->controlTypeButtons[GameApplet::DIRECT]);
 }
 
-}  // namespace gamematch
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "framescene.h"
+#include "harness/frame_scene.h"
 
 #include "G3D/Matrix3.h"
 #include "G3D/Sky.h"
@@ -12,28 +12,28 @@
 using namespace G3D;
 using namespace vosk;
 
-namespace framescene {
+namespace harness {
 
-const char* const ballName = "Ball";
-const char* const cameraName = "View";
+const char* const FrameScene::ballName = "Ball";
+const char* const FrameScene::cameraName = "View";
 
-CoordinateFrame ballFrame() {
+CoordinateFrame FrameScene::ballFrame() {
     return CoordinateFrame(Matrix3::fromAxisAngle(Vector3::unitY(), static_cast<float>(pi())),
                            Vector3(0, 0.4f, 0));
 }
 
-Vector2 cameraOffset() {
+Vector2 FrameScene::cameraOffset() {
     return Vector2(4, 2);
 }
 
-CoordinateFrame stockFrame(int i) {
+CoordinateFrame FrameScene::stockFrame(int i) {
     const int column = i % 10;
     const int row = (i / 10) % 5;
     const int layer = i / 50;
     return CoordinateFrame(Vector3(-5.85f + 1.3f * column, 0.6f + 1.3f * layer, -2.0f - 1.3f * row));
 }
 
-void build(const FrameSceneOptions& options, const std::string& dataDir) {
+void FrameScene::build(const FrameSceneOptions& options, const std::string& dataDir) {
     World* world = World::instance();
     world->resetDebugMode();
     if (options.sky) {
@@ -61,8 +61,6 @@ void build(const FrameSceneOptions& options, const std::string& dataDir) {
     world->setCamera(CameraRef(view));
 }
 
-}  // namespace framescene
-
 // ---- FrameTestApplet -------------------------------------------------------------
 
 FrameTestApplet::FrameTestApplet(VApp* app, const FrameSceneOptions& o) : VApplet(app), options(o) {}
@@ -70,7 +68,7 @@ FrameTestApplet::FrameTestApplet(VApp* app, const FrameSceneOptions& o) : VApple
 void FrameTestApplet::onInit() {
     VApplet::onInit();
     vapp->setApplet(this);
-    framescene::build(options, vapp->dataDir);
+    FrameScene::build(options, vapp->dataDir);
     if (options.running) {
         vapp->setPaused(false);
     }
@@ -116,3 +114,5 @@ FrameTestApp::~FrameTestApp() {
 void FrameTestApp::main() {
     frameApplet->run();
 }
+
+}  // namespace harness

@@ -14,6 +14,8 @@ namespace BSPMAP {
 class Map;
 }
 
+namespace harness {
+
 struct QuakeEye {
     G3D::Vector3 position;  // file units
     float yaw = 0;          // degrees
@@ -24,7 +26,7 @@ struct QuakeEye {
 // degrees across the 1024 x 768 window.
 const float QUAKE_VIEW_HEIGHT = 26;
 const double QUAKE_HORIZONTAL_FOV_DEGREES = 90;
-const double BENCH_ASPECT = 1024.0 / 768.0;
+const double QUAKE_WINDOW_ASPECT = 1024.0 / 768.0;
 // A demo's step: timedemo draws one frame per 50 ms of demo time, and the
 // server sends a snapshot as often.
 const double QUAKE_DEMO_STEP_MS = 50;
@@ -50,3 +52,5 @@ std::vector<QuakeEye> deathmatchSpawns(const BSPMAP::Map& map);
 // eye is interpolated, the angles the short way round. Empty when the file
 // cannot be read or has no snapshot.
 std::vector<QuakeEye> readDemoEyes(const std::string& file);
+
+}  // namespace harness

@@ -1,4 +1,4 @@
-#include "scratchfolder.h"
+#include "harness/scratch_folder.h"
 
 #include <unistd.h>
 
