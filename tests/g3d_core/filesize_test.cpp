@@ -57,7 +57,7 @@ TEST(FileSize, LimitHoldsForSizedFilesAndForDevicesThatReportNoSize) {
         readWholeFileBytes("/dev/zero", 1 << 20);
         ADD_FAILURE() << "/dev/zero was read whole";
     } catch (const FileTooLarge& e) {
-        EXPECT_EQ(std::string(e.what()), "File larger than 1048576 bytes: \"/dev/zero\"");
+        EXPECT_EQ(std::string(e.what()), "File larger than 1 MB: \"/dev/zero\"");
     }
     // A refused file is not one of the files used.
     EXPECT_FALSE(filesUsed().contains("/dev/zero"));
