@@ -242,13 +242,13 @@ one_message_naming() {
 # once (before any window is used). A program stuck in a system call does
 # not end on SIGTERM (SDL takes it as a quit event): it is killed 10 s later.
 fatal_case() {
-    local file="$1" how="$2" dir="$T/fatal$RANDOM"
+    local file="$1" how="$2" dir="$T/fatal$RANDOM" start=$SECONDS
     broken_workdir "$dir" "$file" "$how"
     (cd "$dir" && G3D_ASSERT=exit timeout -k 10 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     local status=$?
     [ "$status" = 1 ] || fail "$file $how: expected exit status 1, got $status"
     one_message_naming "$file" "Error: " "$dir/log.txt"
-    note "$file $how: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+    note "$file $how: \"$(grep '^Error: ' "$T/err.txt")\", status 1, after $((SECONDS - start)) s"
 }
 
 # Files the program can go without, all broken the same way ($1) in one run:
@@ -311,6 +311,10 @@ scenario_broken_optional_data() {
     warning_case garbage play.ico
     warning_case truncated step.ico
     warning_case garbage test_maps/textures/field.jpg test_maps/textures/wall.jpg
+    # 3 GB each: refused from their size, unread.
+    warning_case oversize test_maps/textures/field.jpg dominant.fnt play.ico
+    [ "$(grep -c '^Warning: .*File larger than' "$T/err.txt")" = 3 ] ||
+        fail "3 GB files: not every warning says the file is too large"
 }
 
 scenario_broken_data() {
@@ -322,6 +326,9 @@ scenario_broken_data() {
     fatal_case test_maps/maps/soccer.bsp oversize
     fatal_case sphere.ifs garbage
     fatal_case crawlerButton.png truncated
+    fatal_case crawlerButton.png oversize
+    grep -qxF 'Error: File larger than 520 MB ("crawlerButton.png")' "$T/err.txt" ||
+        fail "a 3 GB crawlerButton.png: the error does not say it is too large"
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
     skeleton_case 's/JOINT LowerBack/JOINT LowerBak/'
     skeleton_case '0,/OFFSET 0.0000 0.0800 0.0000/s//OFFSET 0 1e20 0/'

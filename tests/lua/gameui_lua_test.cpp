@@ -187,7 +187,7 @@ TEST_F(Script, ScriptFileThatCannotBeReadIsReportedAsEveryDataFile) {
     EXPECT_EQ("Is a directory: \"" + dir + "\"\n", run(dir));
     // Larger than any menu script: refused unread.
     std::ofstream(path("big.lua")) << std::string((1 << 20) + 1, ' ');
-    EXPECT_EQ("File larger than 1048576 bytes: \"" + path("big.lua") + "\"\n", run(path("big.lua")));
+    EXPECT_EQ("File larger than 1 MB: \"" + path("big.lua") + "\"\n", run(path("big.lua")));
     EXPECT_EQ(0, ui.numItems());
 }
 

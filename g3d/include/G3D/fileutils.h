@@ -23,7 +23,8 @@ public:
                           const std::string& reason = "File not found");
     const std::string& filename() const { return m_filename; }
     // The cause alone, for messages that name the file their own way:
-    // "File not found", "Permission denied", "Not a regular file", ...
+    // "File not found", "Permission denied", "Not a regular file",
+    // "File larger than 520 MB", ...
     const std::string& reason() const { return m_reason; }
 
 private:
@@ -33,7 +34,8 @@ private:
 
 // Thrown instead of reading a file larger than its reader takes: the size is
 // checked before any byte is read. what() is
-// "File larger than <limit>: \"<filename>\"", e.g. "File larger than 2 GB: ...".
+// "File larger than <limit>: \"<filename>\"", e.g. "File larger than 2 GB: ...";
+// the limit is said in GB or MB where it is a whole number of them.
 class FileTooLarge : public FileNotFound {
 public:
     FileTooLarge(const std::string& filename, int64 maxBytes);

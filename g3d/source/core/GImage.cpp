@@ -40,7 +40,7 @@ GImage::GImage(const uint8* data, int64 n, Format format, const std::string& nam
 void GImage::load(const std::string& filename, Format format) {
     std::string bytes;
     try {
-        bytes = readWholeFile(filename);
+        bytes = readWholeFile(filename, MAX_FILE_BYTES);
     } catch (const FileNotFound& e) {
         throw Error(e.reason(), filename);
     }

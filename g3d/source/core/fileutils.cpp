@@ -19,12 +19,15 @@ FileNotFound::FileNotFound(const std::string& filename, const std::string& reaso
 
 namespace {
 // A limit as people say it: one byte below a whole number of GB reads as
-// that number ("2 GB" for MAX_32_BIT_FILE_BYTES).
+// that number ("2 GB" for MAX_32_BIT_FILE_BYTES), a whole number of MB as
+// that number ("520 MB").
 std::string limitText(int64 maxBytes) {
     const int64 GB = int64(1) << 30;
+    const int64 MB = int64(1) << 20;
     if (maxBytes > 0 && maxBytes < std::numeric_limits<int64>::max() && (maxBytes + 1) % GB == 0) {
         return format("%lld GB", static_cast<long long>((maxBytes + 1) / GB));
     }
+    if (maxBytes > 0 && maxBytes % MB == 0) return format("%lld MB", static_cast<long long>(maxBytes / MB));
     return format("%lld bytes", static_cast<long long>(maxBytes));
 }
 }  // namespace
