@@ -667,7 +667,7 @@ TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
         Log::setCommonFile(logPath);
         AssertionRecorder rec;
         app.run();
-        Log::setCommonFile("/dev/null");
+        Log::setCommonFile("");
         std::ifstream in(logPath);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (expected[k].assertion) {

@@ -25,7 +25,7 @@ namespace levelstest {
 // nowhere afterwards.
 class LogCapture : public testsupport::LogCapture {
 public:
-    LogCapture() : testsupport::LogCapture("/dev/null") {}
+    LogCapture() : testsupport::LogCapture("") {}
 };
 
 using testsupport::AssertionRecorder;

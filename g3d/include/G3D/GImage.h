@@ -51,7 +51,8 @@ public:
 
     // Decodes filename; records it as used. Throws GImage::Error (naming
     // the file) when it is missing, unreadable, larger than MAX_FILE_BYTES
-    // (reason "File larger than 520 MB"), of unknown format or corrupt.
+    // (reason "File larger than 520 MB"), of unknown format or corrupt; a
+    // file that cannot be read gives the reason of G3D::openFile.
     explicit GImage(const std::string& filename, Format format = AUTODETECT);
 
     // A width x height image with 1 to 4 channels, every byte zero.
