@@ -126,15 +126,20 @@ key() { xdotool key --window "$WID" "$@"; }
 hold() { xdotool keydown --window "$WID" "$1"; }
 release() { xdotool keyup --window "$WID" "$1"; }
 
-# Plays Player1's leg keys, one every 0.1 s, for $1 seconds, from one
-# xdotool process (starting one per key would take the CPU from the game
-# ten times a second, which a player's keyboard does not).
+# Plays Player1's leg keys, one every 0.1 s, until $1 seconds have passed:
+# one xdotool process a second (starting one per key would take the CPU from
+# the game ten times a second, which a player's keyboard does not). Sending a
+# key takes time too, so the keys are played by the clock, not counted.
 press_leg_keys() {
-    local keys=(j k n m h l b comma) chain=() i
-    for ((i = 0; i < $1 * 10; i++)); do
-        chain+=(key --window "$WID" "${keys[i % 8]}" sleep 0.1)
+    local keys=(j k n m h l b comma) chain n=0 i
+    local end=$((${EPOCHREALTIME/./} + $1 * 1000000))
+    while [ "${EPOCHREALTIME/./}" -lt "$end" ]; do
+        chain=()
+        for ((i = 0; i < 10; i++, n++)); do
+            chain+=(key --window "$WID" "${keys[n % 8]}" sleep 0.1)
+        done
+        xdotool "${chain[@]}"
     done
-    xdotool "${chain[@]}"
 }
 
 # ---- Screenshots -------------------------------------------------------------------

@@ -35,6 +35,7 @@ void ASFCharacter::loadSkeleton(const std::string& fileName) {
 }
 
 void ASFCharacter::takeSkeleton(const SkeletonDescription& skeleton) {
+    refuseUnbuildableSkeleton(skeleton, skeletonFile);
     skeletonName = skeleton.name;
     linkSkeletonTree(skeleton, root, m_bones, boneTable, idTable);
 }
@@ -57,12 +58,9 @@ void ASFCharacter::buildBody() {
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
-    refuseRepeatedName(*node);
-
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
         const std::string jointName = (node->parent ? node->parent->name : root.name) + node->name;
-        refuseUnbuildable(*bone, jointName);
         const BonePartPlacement placement = placeBonePart(*this, static_cast<const Node&>(root), *bone, parentFrame);
         addBonePart(*this, *bone, placement);
 
@@ -100,28 +98,6 @@ void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
     const CoordinateFrame nodeFrame = parentFrame * (parentFrame.inverse() * node->frame);
     for (int i = 0; i < node->children.size(); ++i) {
         buildBone(node->children[i], nodeFrame);
-    }
-}
-
-void ASFCharacter::refuseRepeatedName(const Node& node) const {
-    if (node.name == root.name) {
-        throw SkeletonFileError(skeletonFile,
-                                "a bone may not be named '" + messageText(node.name) + "', the root's name");
-    }
-    if (hasPart(node.name)) {
-        throw SkeletonFileError(skeletonFile, "two bones are named '" + messageText(node.name) + "'");
-    }
-}
-
-void ASFCharacter::refuseUnbuildable(const Bone& bone, const std::string& jointName) const {
-    if (bone.name.empty() || bone.name == "World") {
-        // An entity's parts need a name, and "World" stands for the static world in joints.
-        throw SkeletonFileError(skeletonFile, "a bone may not be named '" + messageText(bone.name) + "'");
-    }
-    if (joints.containsKey(jointName)) {
-        // Joint names join the parent's name and the bone's: "AB" + "C" and "A" + "BC" meet.
-        throw SkeletonFileError(skeletonFile, "bone '" + messageText(bone.name) + "' makes the joint '" +
-                                                  messageText(jointName) + "', which another bone already makes");
     }
 }
 

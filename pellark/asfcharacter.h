@@ -63,9 +63,10 @@ public:
     virtual ~ASFCharacter();
 
     // Reads the skeleton by the file's ending (".asf" or ".bvh", any case);
-    // another ending asserts and reads nothing. A file that cannot be read
-    // throws (vosk::SkeletonFileError or G3D's TextInput errors) and leaves
-    // the skeleton empty.
+    // another ending asserts and reads nothing. A file that cannot be read, or
+    // whose skeleton no body can be built from (vosk::refuseUnbuildableSkeleton),
+    // throws (vosk::SkeletonFileError or G3D's TextInput errors) and leaves the
+    // skeleton empty.
     void loadSkeleton(const std::string& fileName);
 
     // The bone of that name; null (and the bone table unchanged) for a name
@@ -80,13 +81,10 @@ public:
                      bool& vetoOtherConstraint) override;
 
     // Builds parts, models, geometry, joints, servos and neighbour lists from
-    // the skeleton read. Once, before insertion into the World. A skeleton
-    // the body cannot be built from throws vosk::SkeletonFileError naming
-    // skeletonFile; the half-built character is then only to be released.
+    // the skeleton read. Once, before insertion into the World.
     virtual void buildBody();
     // Builds node (a bone) and then its children; parentFrame is the parent
-    // node's skeleton frame. A bone named like a part already built (another
-    // bone, or the root) throws vosk::SkeletonFileError naming skeletonFile.
+    // node's skeleton frame.
     virtual void buildBone(Node* node, G3D::CoordinateFrame parentFrame);
     // Fills the bones' gains.
     virtual void setupGains() = 0;
@@ -108,11 +106,7 @@ private:
     // The bones' neighbours as indexed when the body was built, for vetoContact.
     vosk::NeighbourPairs m_neighbourPairs;
 
+    // Refuses a skeleton no body can be built from, naming skeletonFile, else
+    // links its bones into root and the tables.
     void takeSkeleton(const vosk::SkeletonDescription& skeleton);
-    // Throws vosk::SkeletonFileError for a bone named like a part already
-    // built: left out, it would take every bone below it along.
-    void refuseRepeatedName(const Node& node) const;
-    // Throws vosk::SkeletonFileError for a bone the body cannot take: a name
-    // no part may have, or a joint name another bone already made.
-    void refuseUnbuildable(const Bone& bone, const std::string& jointName) const;
 };

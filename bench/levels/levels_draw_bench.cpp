@@ -299,7 +299,7 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
-    G3D::Log::setCommonFile("/dev/null");
+    G3D::Log::setCommonFile("");
     // A real level with a flat brush model trips the loader's bound
     // assertion; report it and measure on.
     G3D::setAssertionHook([](const char* expression, const std::string&, const char*, int) {

@@ -88,7 +88,7 @@ void load(benchmark::State& state, const BenchLevel& level, bool textures, bool 
 
 int main(int argc, char** argv) {
     // Missing textures of the real levels are logged; keep that out of the way.
-    G3D::Log::setCommonFile("/dev/null");
+    G3D::Log::setCommonFile("");
     // A real level with a flat brush model trips the loader's bound
     // assertion; report it and measure on.
     G3D::setAssertionHook([](const char* expression, const std::string&, const char*, int) {

@@ -11,7 +11,7 @@
 namespace {
 
 const bool installed = [] {
-    G3D::Log::setCommonFile("/dev/null");
+    G3D::Log::setCommonFile("");
     G3D::setAssertionHook([](const char* expression, const std::string& message, const char* file, int line) {
         std::fprintf(stderr, "Assertion reached from the input: %s (%s) at %s:%d\n", message.c_str(), expression,
                      file, line);

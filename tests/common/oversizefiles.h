@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -38,5 +39,17 @@ inline long long bytesReadSoFar() {
 // Reading nothing of an oversize file leaves the count within this of where
 // it was (other reads of the test: none expected, some slack).
 const long long UNREAD_SLACK_BYTES = 1LL << 20;
+
+// The bytes this process read while f ran.
+template <class F>
+long long bytesReadWhile(F&& f) {
+    const long long before = bytesReadSoFar();
+    f();
+    return bytesReadSoFar() - before;
+}
+
+// The file sizes a reader of limit maxBytes must refuse unread: one byte over
+// it, and far over it.
+inline std::vector<long long> oversizesFor(long long maxBytes) { return {maxBytes + 1, OVERSIZE_BYTES}; }
 
 }  // namespace testsupport

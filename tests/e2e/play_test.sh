@@ -197,7 +197,8 @@ scenario_robustness() {
 # A copy of the install folder whose file $2 is replaced by a broken one:
 # "missing", "empty", "garbage" (text where the format wants binary),
 # "truncated" (the first 100 bytes of the real file), "oversize" (3 GB,
-# sparse: it takes no disk) or "sed:SCRIPT" (the real file changed by the sed
+# sparse: it takes no disk), "fifo" (a FIFO nobody writes to), "zero" (a
+# link to /dev/zero) or "sed:SCRIPT" (the real file changed by the sed
 # script).
 broken_workdir() {
     local dir="$1" file="$2" how="$3"
@@ -223,6 +224,8 @@ broken_workdir() {
         garbage) printf 'This is not the file you are looking for.\n\001\002\003' >"$dir/$file" ;;
         truncated) head -c 100 "$INSTALL/$file" >"$dir/$file" ;;
         oversize) truncate -s 3G "$dir/$file" ;;
+        fifo) mkfifo "$dir/$file" ;;
+        zero) ln -s /dev/zero "$dir/$file" ;;
         sed:*) sed "${how#sed:}" "$INSTALL/$file" >"$dir/$file" ;;
     esac
 }
@@ -240,15 +243,16 @@ one_message_naming() {
 }
 
 # Files without which the program cannot start: one error, status 1, at
-# once (before any window is used).
+# once (before any window is used). A program stuck in a system call does
+# not end on SIGTERM (SDL takes it as a quit event): it is killed 10 s later.
 fatal_case() {
-    local file="$1" how="$2" dir="$T/fatal$RANDOM"
+    local file="$1" how="$2" dir="$T/fatal$RANDOM" start=$SECONDS
     broken_workdir "$dir" "$file" "$how"
-    (cd "$dir" && G3D_ASSERT=exit timeout 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
+    (cd "$dir" && G3D_ASSERT=exit timeout -k 10 120 "$BIN") >"$T/out.txt" 2>"$T/err.txt"
     local status=$?
     [ "$status" = 1 ] || fail "$file $how: expected exit status 1, got $status"
     one_message_naming "$file" "Error: " "$dir/log.txt"
-    note "$file $how: \"$(grep '^Error: ' "$T/err.txt")\", status 1"
+    note "$file $how: \"$(grep '^Error: ' "$T/err.txt")\", status 1, after $((SECONDS - start)) s"
 }
 
 # Files the program can go without, all broken the same way ($1) in one run:
@@ -311,6 +315,10 @@ scenario_broken_optional_data() {
     warning_case garbage play.ico
     warning_case truncated step.ico
     warning_case garbage test_maps/textures/field.jpg test_maps/textures/wall.jpg
+    # 3 GB each: refused from their size, unread.
+    warning_case oversize test_maps/textures/field.jpg dominant.fnt play.ico
+    [ "$(grep -c '^Warning: .*File larger than' "$T/err.txt")" = 3 ] ||
+        fail "3 GB files: not every warning says the file is too large"
 }
 
 scenario_broken_data() {
@@ -322,6 +330,9 @@ scenario_broken_data() {
     fatal_case test_maps/maps/soccer.bsp oversize
     fatal_case sphere.ifs garbage
     fatal_case crawlerButton.png truncated
+    fatal_case crawlerButton.png oversize
+    grep -qxF 'Error: File larger than 520 MB ("crawlerButton.png")' "$T/err.txt" ||
+        fail "a 3 GB crawlerButton.png: the error does not say it is too large"
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
     skeleton_case 's/JOINT LowerBack/JOINT LowerBak/'
     skeleton_case '0,/OFFSET 0.0000 0.0800 0.0000/s//OFFSET 0 1e20 0/'
@@ -351,19 +362,31 @@ scenario_broken_data() {
     note "without a display: \"$(cat "$T/err.txt")\", status 1"
 }
 
+# A FIFO, or a link to an endless device, in place of a file the program
+# reads is refused at once, without waiting for a writer or reading without
+# end: an error for a file it cannot start without, a warning for one it can.
+scenario_special_files() {
+    fatal_case console-small.fnt fifo
+    fatal_case crawlerButton.png fifo
+    fatal_case sky/plainsky/null_plainsky512_up.jpg zero
+    warning_case fifo dominant.fnt test_maps/textures/field.jpg
+}
+
 # ---- Lost devices ------------------------------------------------------------------
 
-# A log file that cannot be written (a full disk) is one warning and the game
-# goes on; the X server going away during play ends the program with one
-# error naming the display, on stderr and in log.txt, status 1.
+# A log file that cannot be written (here a FIFO nobody reads, which must
+# not block the open) is one warning and the game goes on; the X server
+# going away during play ends the program with one error naming the
+# display, on stderr and in log.txt, status 1.
 scenario_lost_devices() {
-    make_workdir "$T/full"
-    ln -s /dev/full "$T/full/log.txt"
-    start_game "$T/full"
+    make_workdir "$T/fifo"
+    mkfifo "$T/fifo/log.txt"
+    start_game "$T/fifo"
     wait_for_first_menu
-    [ "$(grep -c '^Warning: Cannot write the log file "log.txt"' "$T/err.txt")" = 1 ] ||
-        fail "a full disk: expected one warning naming log.txt"
-    note "a full disk: \"$(grep '^Warning: ' "$T/err.txt")\""
+    [ "$(grep -c '^Warning: ' "$T/err.txt")" = 1 ] &&
+        grep -qxF 'Warning: Cannot write the log file "log.txt": Not a regular file' "$T/err.txt" ||
+        fail "log.txt a FIFO: expected one warning saying it is not a regular file"
+    note "log.txt a FIFO: \"$(grep '^Warning: ' "$T/err.txt")\""
     escape_ends_with_zero
 
     make_workdir "$T/run"
@@ -385,7 +408,8 @@ scenario_lost_devices() {
 
 start_display
 case "$SCENARIO" in
-    start_from_root | soccer | soccer_goal | race | robustness | broken_optional_data | broken_data | lost_devices) "scenario_$SCENARIO" ;;
+    start_from_root | soccer | soccer_goal | race | robustness | broken_optional_data | broken_data | special_files | \
+        lost_devices) "scenario_$SCENARIO" ;;
     *) fail "unknown scenario $SCENARIO" ;;
 esac
 echo "PASS: $SCENARIO"

@@ -69,7 +69,7 @@ TEST(Assertions, HookMayThrow) {
 
 TEST(AssertionsDeathTest, WithoutTerminalTheEnvironmentChoosesTheAction) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Log::setCommonFile("/dev/null");  // keep the install folder's log.txt untouched
+    Log::setCommonFile("");  // keep the install folder's log.txt untouched
     EXPECT_EXIT(
         {
             noTerminal();
@@ -139,7 +139,7 @@ namespace {
 
 TEST(AssertionsDeathTest, OnATerminalTheUserChoosesAtAPrompt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Log::setCommonFile("/dev/null");  // keep the install folder's log.txt untouched
+    Log::setCommonFile("");  // keep the install folder's log.txt untouched
     EXPECT_EXIT(answerPromptsAndCountReports("i\ni\ni\n"), ::testing::ExitedWithCode(3), "");
     // Ignore always silences the call site after the first report.
     EXPECT_EXIT(answerPromptsAndCountReports("a\n"), ::testing::ExitedWithCode(1), "");
@@ -218,7 +218,7 @@ TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
         std::string file;
         std::string reason;
     };
-    const Case cases[] = {{"/dev/full", "No space left on device"},                   // a full disk
+    const Case cases[] = {{"/dev/full", "Not a regular file"},                         // a device
                           {dir + "/absent/log.txt", "No such file or directory"}};  // cannot be made
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -232,6 +232,16 @@ TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "Warning: Cannot write the log file \"" + c.file + "\": " + c.reason + "\n");
     }
+}
+
+TEST(Log, AnEmptyNameKeepsNoFileAndSaysNothing) {
+    ::testing::internal::CaptureStderr();
+    {
+        Log log("");
+        log.printf("dropped %d\n", 1);
+        log.println("dropped too");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Files, ExistenceAndMissingFiles) {

@@ -44,7 +44,7 @@ TEST(FileSize, OversizeFilesAreRefusedUnreadByEveryLimitedReader) {
     }
 }
 
-TEST(FileSize, LimitHoldsForSizedFilesAndForDevicesThatReportNoSize) {
+TEST(FileSize, LimitHoldsForSizedFilesAndForFilesThatReportNoSize) {
     const std::string dir = harness::makeScratchFolder("g3d_core_test");
     const std::string ten = dir + "/ten";
     testsupport::writeFile(ten, std::string("0123456789"));
@@ -52,13 +52,15 @@ TEST(FileSize, LimitHoldsForSizedFilesAndForDevicesThatReportNoSize) {
     EXPECT_EQ(readWholeFileBytes(ten, 10).size(), 10u);
     EXPECT_THROW(readWholeFile(ten, 9), FileTooLarge);
 
-    // Endless: read only up to the limit, then refused.
+    // A regular file of size 0 whose text is made as it is read: read only
+    // up to the limit, then refused.
+    const std::string noSize = "/proc/self/maps";
     try {
-        readWholeFileBytes("/dev/zero", 1 << 20);
-        ADD_FAILURE() << "/dev/zero was read whole";
+        readWholeFileBytes(noSize, 100);
+        ADD_FAILURE() << noSize << " was read whole";
     } catch (const FileTooLarge& e) {
-        EXPECT_EQ(std::string(e.what()), "File larger than 1048576 bytes: \"/dev/zero\"");
+        EXPECT_EQ(std::string(e.what()), "File larger than 100 bytes: \"" + noSize + "\"");
     }
     // A refused file is not one of the files used.
-    EXPECT_FALSE(filesUsed().contains("/dev/zero"));
+    EXPECT_FALSE(filesUsed().contains(noSize));
 }

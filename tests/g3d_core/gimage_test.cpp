@@ -13,6 +13,7 @@
 #include "G3D/Color4uint8.h"
 #include "G3D/GImage.h"
 #include "G3D/fileutils.h"
+#include "common/oversizefiles.h"
 #include "harness/scratch_folder.h"
 #include "image_fixtures.h"
 #include "test_support.h"
@@ -438,4 +439,26 @@ TEST(GImage, FilesMissingOrCorruptThrowNamingTheFile) {
     GImage face(dir + "/face.tga");
     EXPECT_EQ(pixels(face), Bytes({3, 2, 1}));
     EXPECT_TRUE(filesUsed().contains(dir + "/face.tga"));
+}
+
+TEST(GImage, FilesLargerThanAnyImageAreRefusedUnread) {
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
+    // One limit for every format: the menu's PNGs, the sky's and the level's
+    // JPEGs, the HUD's icons.
+    for (const char* name : {"button.png", "sky.jpg", "play.ico"}) {
+        for (long long size : testsupport::oversizesFor(GImage::MAX_FILE_BYTES)) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes");
+            const std::string path = testsupport::makeSparseFile(dir + "/" + name, size);
+            std::string message;
+            const long long read = testsupport::bytesReadWhile([&] {
+                try {
+                    GImage im(path);
+                } catch (const GImage::Error& e) {
+                    message = e.what();
+                }
+            });
+            EXPECT_EQ(message, "File larger than 520 MB (\"" + path + "\")");
+            EXPECT_LT(read, testsupport::UNREAD_SLACK_BYTES);
+        }
+    }
 }

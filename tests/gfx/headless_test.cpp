@@ -39,6 +39,7 @@
 #include "G3D/g3dmath.h"
 #include "common/assertionrecorder.h"
 #include "common/files.h"
+#include "common/oversizefiles.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
 #include "harness/scratch_folder.h"
@@ -207,6 +208,35 @@ TEST(FontReader, RejectsBrokenFilesWithTheirName) {
         }
     }
     EXPECT_THROW(GFont::fromFile("no-such-font.fnt"), std::exception);
+}
+
+TEST(FontReader, FilesLargerThanAnyFontAreRefusedUnread) {
+    const std::string dir = harness::makeScratchFolder("fonts");
+    const std::string path = dir + "/huge.fnt";
+    for (long long size : testsupport::oversizesFor(GFont::MAX_FILE_BYTES)) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        testsupport::makeSparseFile(path, size);
+        std::string message;
+        const long long read = testsupport::bytesReadWhile([&] {
+            try {
+                GFont::fromFile(path);
+            } catch (const std::exception& e) {
+                message = e.what();
+            }
+        });
+        EXPECT_EQ(message, "File larger than 65 MB: \"" + path + "\"");
+        EXPECT_LT(read, testsupport::UNREAD_SLACK_BYTES);
+    }
+
+    // A font padded up to the limit (bytes after the atlas are ignored) is read.
+    const std::vector<uint8_t> font = gfxtest::makeTestFont();
+    const std::string atLimit = dir + "/atlimit.fnt";
+    {
+        std::ofstream out(atLimit, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(font.data()), std::streamsize(font.size()));
+    }
+    ASSERT_EQ(::truncate(atLimit.c_str(), GFont::MAX_FILE_BYTES), 0);
+    EXPECT_EQ(GFont::fromFile(atLimit)->numGlyphs(), 95);
 }
 
 // ---------------------------------------------------------------- no context
@@ -634,7 +664,7 @@ TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
         Log::setCommonFile(logPath);
         AssertionRecorder rec;
         app.run();
-        Log::setCommonFile("/dev/null");
+        Log::setCommonFile("");
         std::ifstream in(logPath);
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (expected[k].assertion) {

@@ -18,10 +18,11 @@
 #include "common/files.h"
 #include "common/logcapture.h"
 #include "common/mathexpect.h"
+#include "harness/scratch_folder.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
-#include "harness/scratch_folder.h"
 #include "humanoidcharacter.h"
+#include "unbuildable_skeletons.h"
 #include "vosk/world.h"
 
 using namespace G3D;
@@ -265,55 +266,24 @@ TEST_F(CharacterTest, RefusedSkeletonLeavesTheCharacterEmpty) {
     EXPECT_THROW(TestCharacter("missing", "mocap/none.bvh", false), std::runtime_error);
 }
 
-// The BVH file at path with each (from, to) replaced, written into a scratch
-// folder; its path.
-std::string changedBVH(const std::string& path, const std::vector<std::pair<std::string, std::string>>& changes) {
-    std::string text = testsupport::readFile(path);
-    for (const auto& c : changes) {
-        const size_t at = text.find(c.first);
-        EXPECT_NE(at, std::string::npos) << c.first;
-        if (at != std::string::npos) text.replace(at, c.first.size(), c.second);
-    }
-    const std::string changed = harness::makeScratchFolder("humanoid_changed") + "/changed.bvh";
-    testsupport::writeFile(changed, text);
-    return changed;
+// This test program's scratch folder.
+const std::string& scratchFolder() {
+    static const std::string folder = harness::makeScratchFolder("character_test");
+    return folder;
 }
 
-// small.bvh changed so.
-std::string changedSmallBVH(const std::vector<std::pair<std::string, std::string>>& changes) {
-    return changedBVH(fixturePath("small.bvh"), changes);
+// small.bvh changed so, written in the scratch folder; its path.
+std::string changedSmallBVH(const testsupport::TextChanges& changes) {
+    return testsupport::writeChangedFile(fixturePath("small.bvh"), changes, scratchFolder() + "/changed.bvh");
 }
 
-TEST_F(CharacterTest, BonesNoBodyCanTakeAreRefusedNamingTheFile) {
-    const std::string small = fixturePath("small.bvh");
-    struct Case {
-        const char* what;
-        std::string base;
-        std::vector<std::pair<std::string, std::string>> changes;
-        std::string reason;
-    };
-    const Case cases[] = {
-        {"a bone named World", small, {{"JOINT Spine", "JOINT World"}}, "a bone may not be named 'World'"},
-        {"a bone with an empty name", small, {{"JOINT Spine", "JOINT \"\""}}, "a bone may not be named ''"},
-        // "Hips" + "Spine" and "Hip" + "sSpine" both make "HipsSpine".
-        {"two bones making one joint name", small, {{"JOINT Leg", "JOINT Hip"}, {"JOINT Foot", "JOINT sSpine"}},
-         "bone 'sSpine' makes the joint 'HipsSpine', which another bone already makes"},
-        // Left out, the second bone would take the bones below it along.
-        {"two bones of one name", small, {{"JOINT Foot", "JOINT Spine"}}, "two bones are named 'Spine'"},
-        {"the game's humanoid with two left knees", "mocap/archery.bvh", {{"JOINT RightKnee", "JOINT LeftKnee"}},
-         "two bones are named 'LeftKnee'"},
-        {"a bone named like the root part", small, {{"JOINT Leg", "JOINT root"}},
-         "a bone may not be named 'root', the root's name"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = changedBVH(c.base, c.changes);
-        try {
-            TestCharacter refused("refused", file, false);
-            ADD_FAILURE() << "built";
-        } catch (const SkeletonFileError& e) {
-            EXPECT_EQ(std::string(e.what()), c.reason + " (" + file + ")");
-        }
+// The engine's humanoid refuses the same skeletons with the same messages
+// (humanoid_test).
+TEST_F(CharacterTest, BonesNoBodyCanTakeAreRefusedWithFileAndLine) {
+    for (const testsupport::UnbuildableSkeleton& s :
+         testsupport::unbuildableSkeletons(scratchFolder())) {
+        EXPECT_EQ(testsupport::buildRefusal([&] { TestCharacter refused("refused", s.file, false); }), s.message)
+            << s.what;
     }
     EXPECT_TRUE(asserts.failures.empty());
 }
@@ -540,6 +510,15 @@ TEST_F(CharacterTest, HumanoidUpToTheSizeLimitsIsBuiltWholeAndPlaysPastThemItIsR
         }
     }
     EXPECT_TRUE(asserts.failures.empty());
+}
+
+// The robot fuzzer's seed of a hierarchy that lists bones under two parents:
+// built as listed, its 30 levels of two bones each under both bones above
+// would be 2^30 paths from the root.
+TEST_F(CharacterTest, HumanoidWithBonesUnderTwoParentsIsRefused) {
+    const std::string file = std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/two_parents.asf";
+    EXPECT_EQ(testsupport::buildRefusal([&] { HumanoidCharacter::create("p", file, true, false); }),
+              file + ":74: bone 'a1' has a second parent in the hierarchy: 'b0' here, 'a0' on line 73");
 }
 
 // Root height after 5 simulated seconds of game frames on a plane, with or

@@ -11,6 +11,8 @@
 #include "common/assertionrecorder.h"
 #include "common/files.h"
 #include "common/mathexpect.h"
+#include "harness/scratch_folder.h"
+#include "unbuildable_skeletons.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
 
@@ -374,6 +376,19 @@ TEST_F(HumanoidTest, TesterPlaysItsOwnBVHMotion) {
     EXPECT_EQ(h->currentFrame, 60 % 40);  // 2 s at 30 frames per second, looped
     World::instance()->removeEntity(h);
     step(1);
+}
+
+// The game's skeleton-file character refuses the same skeletons with the
+// same messages (character_test).
+TEST_F(HumanoidTest, SkeletonsNoBodyCanTakeAreRefusedWithFileAndLine) {
+    for (const testsupport::UnbuildableSkeleton& s :
+         testsupport::unbuildableSkeletons(harness::makeScratchFolder("humanoid_test"))) {
+        for (const bool simulated : {true, false}) {
+            EXPECT_EQ(testsupport::buildRefusal([&] { Humanoid::create("refused", s.file, simulated); }), s.message)
+                << s.what << (simulated ? ", simulated" : ", not simulated");
+        }
+    }
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidTest, RefusedSkeletonLeavesTheWorldAsItWas) {

@@ -441,6 +441,40 @@ TEST_F(ReaderTest, RefusalsKeepTheReadersOwnWordsBesideFileAndLine) {
     EXPECT_TRUE(asserts.failures.empty());
 }
 
+// A BVH file cannot list a joint twice: each JOINT block stands inside the
+// one block of its parent.
+TEST_F(ReaderTest, ASFBoneListedUnderTwoParentsIsRefusedOnItsLaterLine) {
+    const std::string base = fixtureText("small.asf");
+    // small.asf lists the root's children on line 53 and lfemur under lhipjoint on line 54.
+    const auto asfWith = [&](const std::string& lines) {
+        return [=] { asf(replaced(base, "lhipjoint lfemur", lines)); };
+    };
+    const std::string seed = std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/two_parents.asf";
+    expectRefusals({
+        {"a second parent", asfWith("lhipjoint lfemur\n    rhipjoint lfemur"),
+         "test.asf:55: bone 'lfemur' has a second parent in the hierarchy: 'rhipjoint' here, 'lhipjoint' on line 54"},
+        // The lines are taken in file order, not in the order of their parents' names.
+        {"a second parent named first", asfWith("rhipjoint lfemur\n    lhipjoint lfemur"),
+         "test.asf:55: bone 'lfemur' has a second parent in the hierarchy: 'lhipjoint' here, 'rhipjoint' on line 54"},
+        {"a child of the root listed again", asfWith("lhipjoint lfemur lowerback"),
+         "test.asf:54: bone 'lowerback' has a second parent in the hierarchy: 'lhipjoint' here, 'root' on line 53"},
+        {"twice under one parent", asfWith("lhipjoint lfemur lfemur"),
+         "test.asf:54: the hierarchy lists bone 'lfemur' twice under 'lhipjoint'"},
+        // A second parent at or below the bone closes a loop.
+        {"a second parent below the bone", asfWith("lhipjoint lfemur\n    lfemur lhipjoint"),
+         "test.asf:55: the hierarchy is cyclic: bone 'lhipjoint' is its own ancestor"},
+        {"the bone its own second parent", asfWith("lhipjoint lhipjoint"),
+         "test.asf:54: the hierarchy is cyclic: bone 'lhipjoint' is its own ancestor"},
+        // A later line for the same parent replaces the earlier: lfemur is listed once.
+        {"a parent's line repeated", asfWith("lhipjoint lfemur\n    lhipjoint lfemur"), "accepted"},
+        // The robot fuzzer's seed: two bones of length 0 per level, each under
+        // both bones of the level above.
+        {"two bones per level under both above", [&] { readASFSkeleton(SkeletonSource::file(seed), false); },
+         seed + ":74: bone 'a1' has a second parent in the hierarchy: 'b0' here, 'a0' on line 73"},
+    });
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
 TEST_F(ReaderTest, NumbersTooLargeForAFloatAreRefusedLikeNanAndInf) {
     const std::string asfText = fixtureText("small.asf");
     const std::string bvhText = fixtureText("small.bvh");

@@ -181,11 +181,22 @@ TEST_F(Script, ErrorsStopTheScriptAndKeepEarlierItems) {
     }
 }
 
-TEST_F(Script, MissingScriptFileIsReported) {
-    std::string err = run(path("absent.lua"));
-    EXPECT_NE(std::string::npos, err.find("cannot open")) << err;
-    EXPECT_NE(std::string::npos, err.find("absent.lua")) << err;
+TEST_F(Script, ScriptFileThatCannotBeReadIsReportedAsEveryDataFile) {
+    // One line with the reason every reader gives.
+    EXPECT_EQ("File not found: \"" + path("absent.lua") + "\"\n", run(path("absent.lua")));
+    EXPECT_EQ("Is a directory: \"" + dir + "\"\n", run(dir));
+    // Larger than any menu script: refused unread.
+    std::ofstream(path("big.lua")) << std::string((1 << 20) + 1, ' ');
+    EXPECT_EQ("File larger than 1 MB: \"" + path("big.lua") + "\"\n", run(path("big.lua")));
     EXPECT_EQ(0, ui.numItems());
+}
+
+TEST_F(Script, AByteOrderMarkAndAHashLineAreSkippedAsLuaSkipsThem) {
+    // A byte order mark and a "#!" line are not Lua; line numbers count the
+    // "#!" line, and messages name the file.
+    write("\xEF\xBB\xBF#!/usr/bin/env lua\nAddBackground(G_UI, '$D/rgb.png')\nerror('stop')\n");
+    EXPECT_EQ(path("menu.lua") + ":3: stop\n", run(path("menu.lua")));
+    EXPECT_EQ(1, ui.numItems());
 }
 
 TEST_F(Script, UnloadableImageOrFontThrowsLikeTheLoader) {

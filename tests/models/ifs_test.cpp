@@ -2,8 +2,13 @@
 // failures on missing or corrupt files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 #include "G3D/IFSModel.h"
 #include "G3D/fileutils.h"
+#include "common/oversizefiles.h"
 #include "harness/scratch_folder.h"
 #include "model_test_support.h"
 
@@ -174,5 +179,93 @@ TEST_F(IFSFiles, CorruptPLY2IsAnError) {
     };
     for (const char* text : cases) {
         EXPECT_THROW(loadBytes("m.ply2", text), IFSModel::Error) << "\"" << text << "\"";
+    }
+}
+
+TEST_F(IFSFiles, FilesLargerThanTheirFormatHoldsAreRefusedUnread) {
+    struct Case {
+        const char* name;
+        int64 limit;
+        const char* limitText;
+    };
+    const Case cases[] = {
+        {"huge.ifs", IFSModel::MAX_IFS_BYTES, "45 MB"},
+        {"huge.PLY2", IFSModel::MAX_PLY2_BYTES, "265 MB"},
+    };
+    for (const Case& c : cases) {
+        for (long long size : testsupport::oversizesFor(c.limit)) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size) + " bytes");
+            const std::string file = testsupport::makeSparseFile(path(c.name), size);
+            std::string message;
+            const long long read = testsupport::bytesReadWhile([&] {
+                try {
+                    load(file);
+                } catch (const std::exception& e) {
+                    message = e.what();
+                }
+            });
+            EXPECT_EQ(message, std::string("File larger than ") + c.limitText + ": \"" + file + "\"");
+            EXPECT_LT(read, testsupport::UNREAD_SLACK_BYTES);
+        }
+    }
+}
+
+TEST_F(IFSFiles, TheLargestModelIsReadAndOneVertexOrTriangleMoreIsAnError) {
+    // Every count at its limit, with texture coordinates, every number zero
+    // (holes of a sparse file), and a name that fills the file to its limit.
+    const int64 V = IFSModel::MAX_VERTICES;
+    const int64 T = IFSModel::MAX_TRIANGLES;
+    const int64 tagsAndCounts = 4 + 4 + 1 + 9 + 4 + 10 + 4 + 13 + 4;
+    const std::string name(size_t(IFSModel::MAX_IFS_BYTES - tagsAndCounts - 20 * V - 12 * T), 'n');
+    {
+        const float one = 1.0f;
+        auto u32 = [](int64 n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+        std::ofstream f(path("largest.ifs"), std::ios::binary);
+        f << std::string("IFS\0", 4) << std::string(reinterpret_cast<const char*>(&one), 4) << name << '\0';
+        f << std::string("VERTICES\0", 9) << u32(V);
+        f.seekp(12 * V, std::ios::cur);
+        f << std::string("TRIANGLES\0", 10) << u32(T);
+        f.seekp(12 * T, std::ios::cur);
+        f << std::string("TEXTURECOORD\0", 13) << u32(V);
+    }
+    ASSERT_EQ(::truncate(path("largest.ifs").c_str(), IFSModel::MAX_IFS_BYTES), 0);
+    const Model largest = load(path("largest.ifs"));
+    EXPECT_EQ(largest.name, name);
+    EXPECT_EQ(largest.vertex.size(), V);
+    EXPECT_EQ(largest.texCoord.size(), V);
+    EXPECT_EQ(largest.index.size(), 3 * T);
+
+    const std::string good = saved(tetrahedron(false));
+    const size_t vertexCountAt = good.find("VERTICES") + 9;
+    const size_t triangleCountAt = good.find("TRIANGLES") + 10;
+    auto withCount = [&](size_t at, uint32_t n) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((n >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string problem;
+    };
+    const std::string over = " is above the limit of ";
+    const Case cases[] = {
+        {"t.ifs", withCount(vertexCountAt, IFSModel::MAX_VERTICES + 1),
+         "vertex count 1048577 at byte " + std::to_string(vertexCountAt) + over + "1048576"},
+        {"t.ifs", withCount(triangleCountAt, IFSModel::MAX_TRIANGLES + 1),
+         "triangle count 2097153 at byte " + std::to_string(triangleCountAt) + over + "2097152"},
+        // At the limit, a count is still checked against the file.
+        {"t.ifs", withCount(vertexCountAt, IFSModel::MAX_VERTICES),
+         "vertex count 1048576 at byte " + std::to_string(vertexCountAt) + " exceeds the file size"},
+        {"m.ply2", "1048577 0\n", "vertex count 1048577 or face count 0" + over + "1048576 vertices and 2097152 faces"},
+        {"m.ply2", "0 2097153\n", "vertex count 0 or face count 2097153" + over + "1048576 vertices and 2097152 faces"},
+    };
+    for (const Case& c : cases) {
+        try {
+            loadBytes(c.name, c.bytes);
+            ADD_FAILURE() << c.problem << ": accepted";
+        } catch (const IFSModel::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Corrupt model file \"" + std::string(c.name) + "\": " + c.problem);
+        }
     }
 }

@@ -3,10 +3,14 @@
 // error instead of reading out of bounds.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "G3D/Log.h"
 #include "G3D/g3dmath.h"
+#include "common/oversizefiles.h"
 #include "harness/scratch_folder.h"
 #include "model_test_support.h"
+#include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/load3ds.h"
 
 using namespace G3D;
@@ -390,4 +394,36 @@ TEST(Load3DS, MissingFileIsAFailure) {
     Load3DS load;
     EXPECT_FALSE(load.load(harness::makeScratchFolder("models_test") + "/none.3ds"));
     EXPECT_NE(load.errorMessage().find("none.3ds"), std::string::npos) << load.errorMessage();
+}
+
+TEST(Load3DS, FilesLargerThanAModelAreRefusedUnread) {
+    const std::string path = harness::makeScratchFolder("models_test") + "/huge.3ds";
+    for (long long size : testsupport::oversizesFor(Load3DS::MAX_FILE_BYTES)) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        testsupport::makeSparseFile(path, size);
+        modeltest::LogCapture log;
+        const long long read = testsupport::bytesReadWhile([&] {
+            Load3DS load;
+            EXPECT_FALSE(load.load(path));
+            EXPECT_EQ(load.errorMessage(), "File larger than 49 MB: \"" + path + "\"");
+            // The model loader's line in the log.
+            EXPECT_TRUE(ArticulatedModel::fromFile(path)->partArray.empty());
+        });
+        EXPECT_EQ(log.text(), "Could not read 3DS file '" + path + "': File larger than 49 MB: \"" + path + "\"\n");
+        EXPECT_LT(read, testsupport::UNREAD_SLACK_BYTES);
+    }
+
+    // A file of the largest size, most of it one chunk the reader skips, is
+    // read.
+    ChunkWriter w;
+    w.begin(0x4D4D).chunk16(0x0002, 3).begin(0x3E3D);
+    const size_t skippedLengthAt = w.size() - 4;
+    w.end().end();
+    w.patch32(2, uint32_t(Load3DS::MAX_FILE_BYTES));
+    w.patch32(skippedLengthAt, uint32_t(Load3DS::MAX_FILE_BYTES - int64(skippedLengthAt) + 2));
+    modeltest::writeFile(path, w.bytes());
+    ASSERT_EQ(::truncate(path.c_str(), Load3DS::MAX_FILE_BYTES), 0);
+    Load3DS load;
+    EXPECT_TRUE(load.load(path)) << load.errorMessage();
+    EXPECT_EQ(load.fileVersion, 3);
 }

@@ -17,6 +17,7 @@
 #include "G3D/Texture.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/oversizefiles.h"
 #include "harness/scratch_folder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/supershader.h"
@@ -276,6 +277,26 @@ TEST(SuperShaderFiles, SourcesAreReadOncePerRun) {
     recorder.clear();
     SuperShader::loadShader(folder.path + "/Nothing", "");
     EXPECT_TRUE(recorder.sawText("Nothing.glsl.vrt"));
+}
+
+TEST(SuperShaderFiles, SourcesLargerThanAnyShaderAreRefusedUnread) {
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    for (long long size : testsupport::oversizesFor(SuperShader::MAX_SOURCE_BYTES)) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        const std::string file = testsupport::makeSparseFile(folder.path + "/huge" + std::to_string(size) + ".glsl.frg", size);
+        AssertionRecorder recorder;
+        std::string text = "unread";
+        const long long read = testsupport::bytesReadWhile([&] { text = SuperShader::readShaderSource(file); });
+        EXPECT_TRUE(text.empty()) << text.size() << " bytes read";
+        ASSERT_EQ(recorder.failures.size(), 1u);
+        EXPECT_EQ(recorder.failures[0].message,
+                  "Could not read shader file " + file + ": File larger than 1 MB: \"" + file + "\"");
+        EXPECT_LT(read, testsupport::UNREAD_SLACK_BYTES);
+    }
+    // A source of the largest size is read whole.
+    const std::string atLimit = testsupport::makeSparseFile(folder.path + "/atlimit.glsl.frg", SuperShader::MAX_SOURCE_BYTES);
+    EXPECT_EQ(SuperShader::readShaderSource(atLimit).size(), size_t(SuperShader::MAX_SOURCE_BYTES));
 }
 
 TEST(SuperShaderCache, AlikeMaterialsShareOnePair) {

@@ -102,7 +102,7 @@ TEST_F(WorldRegistry, RemovingAnUnknownNameLogsTheWorld) {
     EXPECT_EQ("false", rec.failures[0].expression);
     EXPECT_EQ("Tried to remove gamma, which was not in the world.  See log.txt for details.", rec.failures[0].message);
     EXPECT_EQ("gamma not found in:\n  0 alpha\n  1 beta\n", testsupport::readFile(logFile));
-    Log::setCommonFile("/dev/null");
+    Log::setCommonFile("");
 
     // The queued name is skipped by the removal pass.
     world->simulate(0.01);

@@ -21,6 +21,7 @@
 #include "G3D/Texture.h"
 #include "G3D/TextureFormat.h"
 #include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
 #include "ui/gameui.h"
 #include "vosk/vapp.h"
 
@@ -230,7 +231,38 @@ int panic(lua_State*) {
 
 GameUI::GameUI(GApp* app, const std::string& scriptFile) : GameUI(app) { runScript(scriptFile); }
 
+namespace {
+
+// A menu script adds a few dozen items, one call of at most a few hundred
+// bytes each; 1 MB holds thousands of them, more than a 1024 x 768 window
+// can show, and keeps a file that is no menu script from being read whole.
+const int64 MAX_SCRIPT_BYTES = int64(1) << 20;
+
+// What of text is Lua, as luaL_loadfile takes it: without a UTF-8 byte
+// order mark and without a first line that starts with '#' (a "#!" line),
+// whose line end stays so that line numbers hold.
+const char* luaText(const std::string& text, size_t& size) {
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (start < text.size() && text[start] == '#') {
+        const size_t end = text.find('\n', start);
+        start = end == std::string::npos ? text.size() : end;
+    }
+    size = text.size() - start;
+    return text.data() + start;
+}
+
+}  // namespace
+
 void GameUI::runScript(const std::string& scriptFile) {
+    // Read as every data file is, so a script that cannot be read is refused
+    // with the same reason; like a load error, that is one line on stderr.
+    std::string text;
+    try {
+        text = readWholeFile(scriptFile, MAX_SCRIPT_BYTES);
+    } catch (const FileNotFound& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return;
+    }
     lua_State* L = luaL_newstate();
     if (!L) {
         std::fprintf(stderr, "Cannot run \"%s\": no memory for a Lua state\n", scriptFile.c_str());
@@ -251,7 +283,12 @@ void GameUI::runScript(const std::string& scriptFile) {
     lua_pushlightuserdata(L, this);
     lua_setglobal(L, "G_UI");
 
-    if (luaL_dofile(L, scriptFile.c_str()) != LUA_OK && !run.pending) {
+    size_t size = 0;
+    const char* code = luaText(text, size);
+    // "@file": Lua's messages name the file, as for luaL_dofile.
+    const std::string chunkName = "@" + scriptFile;
+    if ((luaL_loadbuffer(L, code, size, chunkName.c_str()) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) &&
+        !run.pending) {
         // What 5.0's lua_dofile gave the alert function.
         const char* message = lua_tostring(L, -1);
         std::fprintf(stderr, "%s\n", message ? message : "(error object is not a string)");

@@ -855,6 +855,8 @@ bool Map::load(const std::string& directory, const std::string& fileName) {
     } catch (const FileTooLarge&) {
         clearAll();  // as loadFromMemory leaves a map it refuses
         return refuse(m_loadError, path, TOO_LARGE);
+    } catch (const FileNotFound& e) {
+        return refuse(m_loadError, path, e.reason());
     } catch (const std::exception& e) {
         return refuse(m_loadError, path, e.what());
     }

@@ -76,14 +76,15 @@ void Humanoid::loadSkeleton(const std::string& fileName) {
 }
 
 void Humanoid::loadASF(const std::string& fileName) {
-    takeSkeleton(readASFSkeleton(SkeletonSource::file(fileName), false));
+    takeSkeleton(readASFSkeleton(SkeletonSource::file(fileName), false), fileName);
 }
 
 void Humanoid::loadBVH(const std::string& fileName) {
-    takeSkeleton(readBVHSkeleton(SkeletonSource::file(fileName)));
+    takeSkeleton(readBVHSkeleton(SkeletonSource::file(fileName)), fileName);
 }
 
-void Humanoid::takeSkeleton(const SkeletonDescription& skeleton) {
+void Humanoid::takeSkeleton(const SkeletonDescription& skeleton, const std::string& fileName) {
+    refuseUnbuildableSkeleton(skeleton, fileName);
     skeletonName = skeleton.name;
     linkSkeletonTree(skeleton, root, m_bones, boneTable, idTable);
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "G3D/TextInput.h"
 #include "G3D/debugAssert.h"
@@ -308,12 +309,14 @@ private:
         ti.readSymbol("begin");
         SkeletonBone result;
         SkeletonBone* bone = &result;
+        bone->line = beginLine;
         int keyLine = nextLine();
         std::string key = ti.readSymbol();
         while (key != "end") {
             if (key == "id") {
                 bone->id = integerPart(readNumber());
             } else if (key == "name") {
+                bone->line = nextLine();
                 bone->name = ti.readSymbol();
             } else if (key == "direction") {
                 bone->direction = unitDirection(readVector3());
@@ -383,16 +386,58 @@ private:
         return index;
     }
 
+    std::string nodeName(int node) const { return node == SkeletonBone::ROOT_PARENT ? "root" : desc.bones[node].name; }
+
+    // True when node is bone or lies below it along the parent links made so far.
+    bool isAtOrBelow(int node, int bone) const {
+        // The links may loop among bones no line hangs from the root: count the steps.
+        for (int steps = 0; node >= 0 && steps <= desc.bones.size(); ++steps) {
+            if (node == bone) return true;
+            node = desc.bones[node].parent;
+        }
+        return false;
+    }
+
+    // Refuses child listed under parent on line when an earlier listing gave it
+    // a parent already. Listed twice, a bone would be built once per path from
+    // the root: two bones per level under both bones above them are 2^levels
+    // paths.
+    void refuseSecondListing(int child, int parent, int line) const {
+        const std::string name = messageText(desc.bones[child].name);
+        const int first = desc.bones[child].parent;
+        if (isAtOrBelow(parent, child)) {
+            fail(line, "the hierarchy is cyclic: bone '" + name + "' is its own ancestor");
+        }
+        if (first == parent) {
+            fail(line, "the hierarchy lists bone '" + name + "' twice under '" + messageText(nodeName(parent)) + "'");
+        }
+        int firstLine = 0;
+        m_entryLine.get(first, firstLine);
+        fail(line, "bone '" + name + "' has a second parent in the hierarchy: '" + messageText(nodeName(parent)) +
+                       "' here, '" + messageText(nodeName(first)) + "' on line " + std::to_string(firstLine));
+    }
+
     void linkAndPlace() {
+        // The lines in file order, so that of two listings of a bone the later is refused.
+        typedef Table<std::string, HierarchyLine>::Entry Line;
+        std::vector<const Line*> lines;
         for (Table<std::string, HierarchyLine>::Iterator it = m_hierarchy.begin(); it != m_hierarchy.end(); ++it) {
+            lines.push_back(&*it);
+        }
+        std::sort(lines.begin(), lines.end(),
+                  [](const Line* a, const Line* b) { return a->value.line < b->value.line; });
+        std::vector<bool> listed(desc.bones.size(), false);
+        for (const Line* it : lines) {
             const int parent = (it->key == "root") ? SkeletonBone::ROOT_PARENT : boneNamed(it->key, it->value.line);
+            m_entryLine.set(parent, it->value.line);
             Array<int> children;
             for (int i = 0; i < it->value.children.size(); ++i) {
                 const int child = boneNamed(it->value.children[i], it->value.line);
+                if (listed[child]) refuseSecondListing(child, parent, it->value.line);
+                listed[child] = true;
                 children.append(child);
                 desc.bones[child].parent = parent;
             }
-            m_entryLine.set(parent, it->value.line);
             if (parent == SkeletonBone::ROOT_PARENT) {
                 desc.rootChildren = children;
             } else {
@@ -404,11 +449,9 @@ private:
 
 public:
     // Sets start and offset of every bone below the root, refusing a hierarchy
-    // in which a bone is its own ancestor or which is deeper than MAX_DEPTH.
+    // deeper than SkeletonFiles::maxDepth. Every bone is listed once at most,
+    // so the walk meets each bone once and no loop.
     static void computeBonePositions(SkeletonDescription& d, const Table<int, int>& entryLine, const Reader& reader) {
-        enum { UNSEEN, ON_PATH, DONE };
-        Array<int> state;
-        state.resize(d.bones.size());
         struct Frame {
             int node;      // bone index, or ROOT_PARENT
             int next;      // next child to visit
@@ -421,7 +464,6 @@ public:
             const Array<int>& children =
                 (top.node == SkeletonBone::ROOT_PARENT) ? d.rootChildren : d.bones[top.node].children;
             if (top.next >= children.size()) {
-                if (top.node >= 0) state[top.node] = DONE;
                 path.pop();
                 continue;
             }
@@ -435,13 +477,6 @@ public:
             }
             int line = 0;
             entryLine.get(top.node, line);
-            if (state[child] == ON_PATH) {
-                reader.fail(line, "the hierarchy is cyclic: bone '" + messageText(d.bones[child].name) + "' is its own ancestor");
-            }
-            if (state[child] == DONE) {
-                // Listed under two parents: placed once, by the first.
-                continue;
-            }
             if (path.size() > SkeletonFiles::maxDepth) {
                 reader.fail(line, "the hierarchy is deeper than " + std::to_string(SkeletonFiles::maxDepth) +
                                       " bones");
@@ -452,7 +487,6 @@ public:
                               "the end of bone '" + messageText(c.name) + "'");
             d.bones[child].offset = childOffset;
             d.bones[child].start = childStart;
-            state[child] = ON_PATH;
             path.append(Frame{child, 0, childReach});
         }
     }
@@ -470,7 +504,7 @@ public:
         ti.readSymbol("ROOT");
         int counter = 1;
         SkeletonBone rootBone;
-        rootBone.name = readName();
+        readName(rootBone);
         rootBone.id = counter++;
         rootBone.parent = SkeletonBone::ROOT_PARENT;
         ti.readSymbol("{");
@@ -502,10 +536,12 @@ private:
     // Per bone index: how far its start lies from the root along the bones.
     Array<double> m_startReach;
 
-    std::string readName() {
+    // The bone's name (the text of the next token, whatever its kind) and its line.
+    void readName(SkeletonBone& bone) {
         const Token t = ti.read();
         if (t.type() == Token::END) fail(t.line(), "the text ends where a joint name was expected");
-        return t.string();
+        bone.name = t.string();
+        bone.line = t.line();
     }
 
     static void setAllFree(SkeletonBone& bone) {
@@ -565,7 +601,7 @@ private:
         }
         checkBoneCount(desc.bones.size(), ti.peek().line());
         SkeletonBone bone;
-        bone.name = readName();
+        readName(bone);
         bone.id = counter++;
         ti.readSymbol("{");
         const int index = desc.bones.size();

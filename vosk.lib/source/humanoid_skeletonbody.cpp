@@ -1,9 +1,13 @@
 // Building a body from a skeleton description: the parts that need no owner types.
 #include "vosk/humanoid_skeletonbody.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "G3D/Capsule.h"
 #include "G3D/Shape.h"
 #include "G3D/debugAssert.h"
+#include "G3D/stringutils.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/humanoid_bonemodel.h"
 
@@ -19,6 +23,35 @@ const Vector3& channelAxis(int code) {
 }
 
 }  // namespace
+
+void refuseUnbuildableSkeleton(const SkeletonDescription& skeleton, const std::string& fileName) {
+    const std::string rootName = SkeletonRoot().name;
+    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> jointNames;
+    // Depth first, children in order, as the builders go: the last pushed is visited first.
+    std::vector<int> toVisit;
+    const auto pushChildren = [&toVisit](const G3D::Array<int>& children) {
+        for (int c = children.size() - 1; c >= 0; --c) toVisit.push_back(children[c]);
+    };
+    pushChildren(skeleton.rootChildren);
+    while (!toVisit.empty()) {
+        const SkeletonBone& bone = skeleton.bones[toVisit.back()];
+        toVisit.pop_back();
+        const std::string name = messageText(bone.name);
+        const auto refuse = [&](const std::string& reason) { throw SkeletonFileError(fileName, bone.line, reason); };
+        if (bone.name == rootName) refuse("a bone may not be named '" + name + "', the root's name");
+        if (bone.name.empty() || bone.name == "World") refuse("a bone may not be named '" + name + "'");
+        if (!names.insert(bone.name).second) refuse("two bones are named '" + name + "'");
+        if (bone.length > 0) {
+            const std::string jointName = (bone.parent >= 0 ? skeleton.bones[bone.parent].name : rootName) + bone.name;
+            if (!jointNames.insert(jointName).second) {
+                refuse("bone '" + name + "' makes the joint '" + messageText(jointName) +
+                       "', which another bone already makes");
+            }
+        }
+        pushChildren(bone.children);
+    }
+}
 
 bool bonesTouch(const Vector3& startA, const Vector3& endA, const Vector3& startB, const Vector3& endB,
                 float reach) {

@@ -97,7 +97,7 @@ bool Load3DS::load(const std::string& filename) {
     m_sourceName = filename;
     m_error.clear();
     try {
-        BinaryInput input(filename, G3D_LITTLE_ENDIAN, false);
+        BinaryInput input(filename, G3D_LITTLE_ENDIAN, false, MAX_FILE_BYTES);
         return loadFrom(input);
     } catch (const std::exception& e) {
         m_error = e.what();

@@ -217,7 +217,7 @@ std::string SuperShader::readShaderSource(const std::string& filename) {
         return text;
     }
     try {
-        text = readWholeFile(filename);
+        text = readWholeFile(filename, MAX_SOURCE_BYTES);
     } catch (const std::exception& e) {
         debugAssertM(false, "Could not read shader file " + filename + ": " + e.what());
         return "";

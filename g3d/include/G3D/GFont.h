@@ -29,6 +29,7 @@
 
 #include "G3D/Color4.h"
 #include "G3D/CoordinateFrame.h"
+#include "G3D/GImage.h"
 #include "G3D/ReferenceCount.h"
 #include "G3D/Texture.h"
 #include "G3D/Vector2.h"
@@ -57,9 +58,14 @@ public:
 
     // The only version this reader accepts.
     static constexpr int FILE_VERSION = 1;
+    // Largest font file read, 65 MB: the fixed part (header, 256 advances,
+    // atlas size: 276 bytes) and an atlas of at most GImage::MAX_PIXELS
+    // one-byte pixels (64 MB), rounded up to a whole MB.
+    static constexpr int64 MAX_FILE_BYTES = GImage::MAX_PIXELS + (int64(1) << 20);
 
     // Loads a font file; records it as used. Throws GFont::Error (or
-    // FileNotFound when the file cannot be read).
+    // FileNotFound when the file cannot be read, and FileTooLarge, unread,
+    // when it holds more than MAX_FILE_BYTES).
     static GFontRef fromFile(const std::string& filename);
 
     // Parses a font held in memory; name is used in messages. Throws

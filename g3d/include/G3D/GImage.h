@@ -10,7 +10,8 @@
 // Choices: the format is found from the data's magic bytes, falling back to
 // the file name's extension (TGA has no magic); an ICO gives its largest
 // entry; images wider or taller than MAX_SIDE, or with more than MAX_PIXELS
-// pixels, are refused as corrupt.
+// pixels, are refused as corrupt, and a file larger than MAX_FILE_BYTES is
+// refused from its size, unread.
 #pragma once
 
 #include <stdexcept>
@@ -39,12 +40,19 @@ public:
 
     static constexpr int MAX_SIDE = 16384;
     static constexpr int64 MAX_PIXELS = int64(1) << 26;
+    // Largest image file read, 520 MB: MAX_PIXELS pixels at 8 bytes, the
+    // most any format here takes a pixel to (16-bit RGBA PNG stored
+    // uncompressed; JPEG at quality 100 takes under 3, run-length TGA 5),
+    // and 8 MB for framing, row filters and metadata (PNG's is 0.2 %).
+    static constexpr int64 MAX_FILE_BYTES = 8 * MAX_PIXELS + (int64(8) << 20);
 
     // An empty image (0 x 0, 3 channels).
     GImage() {}
 
     // Decodes filename; records it as used. Throws GImage::Error (naming
-    // the file) when it is missing, unreadable, of unknown format or corrupt.
+    // the file) when it is missing, unreadable, larger than MAX_FILE_BYTES
+    // (reason "File larger than 520 MB"), of unknown format or corrupt; a
+    // file that cannot be read gives the reason of G3D::openFile.
     explicit GImage(const std::string& filename, Format format = AUTODETECT);
 
     // A width x height image with 1 to 4 channels, every byte zero.

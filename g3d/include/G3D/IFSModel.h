@@ -22,6 +22,21 @@ namespace G3D {
 
 class IFSModel {
 public:
+    // The most a model read here may have. Counts in the file are uint32,
+    // but a model is drawn whole every frame: a million vertices is over
+    // 6000 times the game's largest model (sphere.ifs, 162 vertices).
+    static constexpr int MAX_VERTICES = 1 << 20;
+    // Two triangles a vertex, as a closed mesh has.
+    static constexpr int MAX_TRIANGLES = 2 * MAX_VERTICES;
+    // 45 MB: 20 bytes a vertex (position, texture coordinate) and 12 a
+    // triangle at those limits, and 1 MB for the tags and the model name.
+    static constexpr int64 MAX_IFS_BYTES =
+        20 * int64(MAX_VERTICES) + 12 * int64(MAX_TRIANGLES) + (int64(1) << 20);
+    // 265 MB: 24 bytes a number (a float in full, "%.17g", and a separator),
+    // 3 a vertex and 4 a triangle ("3 a b c"), and 1 MB for the two counts.
+    static constexpr int64 MAX_PLY2_BYTES =
+        24 * (3 * int64(MAX_VERTICES) + 4 * int64(MAX_TRIANGLES)) + (int64(1) << 20);
+
     // A file that does not follow the layout: what() names the file and what
     // was expected where.
     class Error : public std::runtime_error {
@@ -36,8 +51,10 @@ public:
     // Reads filename as PLY2 when its lower-cased name ends with ".ply2",
     // else as IFS, and records it as a used file. PLY2 gives the name
     // "" and no texture coordinates. Choice: a missing file throws
-    // FileNotFound and a corrupt one IFSModel::Error (every count and index
-    // is checked against the file), so a missing model fails loudly.
+    // FileNotFound, a file larger than MAX_IFS_BYTES or MAX_PLY2_BYTES
+    // FileTooLarge (unread), and a corrupt one IFSModel::Error (every count
+    // and index is checked against the file and the limits above), so a
+    // missing model fails loudly.
     static void load(const std::string& filename, std::string& name,
                      Array<int>& indexArray, Array<Vector3>& vertexArray,
                      Array<Vector2>& texCoordArray);

@@ -13,9 +13,13 @@ namespace G3D {
 
 class Log {
 public:
-    // Opens filename for writing, truncating it. When it cannot be opened or
-    // written (a full disk), the log says so once on stderr, as a "Warning: "
-    // line naming the file, and goes on: the text it cannot write is lost.
+    // Opens filename for writing, truncating it, as openFile does (only a
+    // regular file: a FIFO or a device there is refused without waiting).
+    // When it cannot be opened or written (a full disk), the log says so once
+    // on stderr, as a "Warning: " line naming the file and the reason, and
+    // goes on: the text it cannot write is lost. An empty filename keeps no
+    // file and says nothing: the text is dropped (for tests and tools that
+    // want no log).
     explicit Log(const std::string& filename = "log.txt");
     ~Log();
 
@@ -53,7 +57,7 @@ public:
 
 private:
     void write(const std::string& s);
-    void warnCannotWrite(int error);
+    void warnCannotWrite(const std::string& reason);
 
     std::string m_filename;
     std::FILE* m_file = nullptr;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "G3D/debugAssert.h"
+#include "G3D/fileutils.h"
 
 namespace G3D {
 
@@ -77,8 +78,9 @@ void BinaryOutput::writeString(const std::string& s, int64 n) {
 }
 
 void BinaryOutput::commit() {
-    std::FILE* f = std::fopen(m_filename.c_str(), "wb");
-    if (!f) throw std::runtime_error("Could not open \"" + m_filename + "\" for writing");
+    std::string reason;
+    std::FILE* f = openFile(m_filename, FileAccess::WRITE, reason);
+    if (!f) throw std::runtime_error("Could not open \"" + m_filename + "\" for writing: " + reason);
     const size_t written = m_data.empty() ? 0 : std::fwrite(m_data.data(), 1, m_data.size(), f);
     const bool closed = std::fclose(f) == 0;
     if (written != m_data.size() || !closed) {

@@ -40,9 +40,9 @@ GImage::GImage(const uint8* data, int64 n, Format format, const std::string& nam
 void GImage::load(const std::string& filename, Format format) {
     std::string bytes;
     try {
-        bytes = readWholeFile(filename);
-    } catch (const FileNotFound&) {
-        throw Error("Could not read the image file", filename);
+        bytes = readWholeFile(filename, MAX_FILE_BYTES);
+    } catch (const FileNotFound& e) {
+        throw Error(e.reason(), filename);
     }
     decode(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), format,
            filename);
@@ -139,8 +139,9 @@ std::vector<uint8> GImage::encodePNG() const {
 
 void GImage::save(const std::string& filename) const {
     const std::vector<uint8> png = _internal::encodePNG(byte(), m_width, m_height, m_channels, filename);
-    std::FILE* f = std::fopen(filename.c_str(), "wb");
-    if (!f) throw Error("Could not open the file for writing", filename);
+    std::string reason;
+    std::FILE* f = openFile(filename, FileAccess::WRITE, reason);
+    if (!f) throw Error("Could not open the file for writing: " + reason, filename);
     const size_t written = std::fwrite(png.data(), 1, png.size(), f);
     const bool closed = std::fclose(f) == 0;
     if (written != png.size() || !closed) throw Error("Could not write the file", filename);

@@ -65,11 +65,16 @@ public:
         }
     }
 
-    // A count of records of recordBytes each that must fit in what is left.
-    int readCount(const char* what, int64 recordBytes) {
+    // A count of at most maxCount records of recordBytes each that must fit
+    // in what is left.
+    int readCount(const char* what, int64 recordBytes, int maxCount) {
         const int64 at = m_pos;
         const uint32 n = readUInt32(what);
-        if (int64(n) * recordBytes > remaining() || n > uint32(0x7fffffff / 3)) {
+        if (n > uint32(maxCount)) {
+            fail(format("%s count %u at byte %lld is above the limit of %d", what, unsigned(n),
+                        (long long)at, maxCount));
+        }
+        if (int64(n) * recordBytes > remaining()) {
             fail(format("%s count %u at byte %lld exceeds the file size", what, unsigned(n),
                         (long long)at));
         }
@@ -104,7 +109,7 @@ void readIFS(const std::string& filename, const uint8* data, int64 length, std::
     name = in.readString("the model name");
 
     in.expectString("VERTICES");
-    const int n = in.readCount("vertex", 12);
+    const int n = in.readCount("vertex", 12, IFSModel::MAX_VERTICES);
     vertexArray.resize(n);
     for (int i = 0; i < n; ++i) {
         const float x = in.readFloat32("a vertex x");
@@ -114,7 +119,7 @@ void readIFS(const std::string& filename, const uint8* data, int64 length, std::
     }
 
     in.expectString("TRIANGLES");
-    const int m = in.readCount("triangle", 12);
+    const int m = in.readCount("triangle", 12, IFSModel::MAX_TRIANGLES);
     indexArray.resize(3 * m);
     for (int i = 0; i < 3 * m; ++i) {
         const uint32 v = in.readUInt32("a triangle index");
@@ -127,7 +132,7 @@ void readIFS(const std::string& filename, const uint8* data, int64 length, std::
     texCoordArray.clear();
     if (!in.atEnd()) {
         in.expectString("TEXTURECOORD");
-        const int t = in.readCount("texture coordinate", 8);
+        const int t = in.readCount("texture coordinate", 8, IFSModel::MAX_VERTICES);
         if (t != n) {
             in.fail(format("%d texture coordinates for %d vertices", t, n));
         }
@@ -208,6 +213,10 @@ void readPLY2(const std::string& filename, const uint8* data, int64 length, std:
     PLY2Reader in(filename, data, length);
     const long n = in.readInteger("the vertex count");
     const long m = in.readInteger("the face count");
+    if (n > IFSModel::MAX_VERTICES || m > IFSModel::MAX_TRIANGLES) {
+        in.fail(format("vertex count %ld or face count %ld is above the limit of %d vertices and %d faces", n,
+                       m, IFSModel::MAX_VERTICES, IFSModel::MAX_TRIANGLES));
+    }
     // Every number takes at least two bytes (a digit and a separator).
     if (n < 0 || m < 0 || n > in.bytesLeft() / 6 || m > in.bytesLeft() / 8) {
         in.fail(format("vertex count %ld or face count %ld does not fit the file", n, m));
@@ -258,8 +267,9 @@ void IFSModel::loadFromMemory(const std::string& filename, const uint8* data, in
 
 void IFSModel::load(const std::string& filename, std::string& name, Array<int>& indexArray,
                     Array<Vector3>& vertexArray, Array<Vector2>& texCoordArray) {
-    // Opens, reads whole and records the file; throws FileNotFound.
-    BinaryInput file(filename, G3D_LITTLE_ENDIAN);
+    // Opens, reads whole and records the file; throws FileNotFound, or
+    // FileTooLarge from its size.
+    BinaryInput file(filename, G3D_LITTLE_ENDIAN, false, isPLY2(filename) ? MAX_PLY2_BYTES : MAX_IFS_BYTES);
     loadFromMemory(filename, file.getCArray(), file.getLength(), name, indexArray, vertexArray,
                    texCoordArray);
 }

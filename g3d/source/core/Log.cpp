@@ -9,8 +9,10 @@
 namespace G3D {
 
 Log::Log(const std::string& filename) : m_filename(filename) {
-    m_file = std::fopen(filename.c_str(), "wb");
-    if (!m_file) warnCannotWrite(errno);
+    if (filename.empty()) return;
+    std::string reason;
+    m_file = openFile(filename, FileAccess::WRITE, reason);
+    if (!m_file) warnCannotWrite(reason);
 }
 
 Log::~Log() {
@@ -58,15 +60,15 @@ void Log::println(const std::string& s) {
 // again: a full disk may have room later.
 void Log::write(const std::string& s) {
     if (std::fwrite(s.data(), 1, s.size(), m_file) != s.size() || std::fflush(m_file) != 0) {
-        warnCannotWrite(errno);
+        warnCannotWrite(std::strerror(errno));
         std::clearerr(m_file);
     }
 }
 
-void Log::warnCannotWrite(int error) {
+void Log::warnCannotWrite(const std::string& reason) {
     if (m_warned) return;
     m_warned = true;
-    std::fprintf(stderr, "Warning: Cannot write the log file \"%s\": %s\n", m_filename.c_str(), std::strerror(error));
+    std::fprintf(stderr, "Warning: Cannot write the log file \"%s\": %s\n", m_filename.c_str(), reason.c_str());
     std::fflush(stderr);
 }
 

@@ -1,8 +1,12 @@
 #include "G3D/fileutils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -11,22 +15,74 @@
 namespace G3D {
 
 FileNotFound::FileNotFound(const std::string& filename, const std::string& reason)
-    : std::runtime_error(reason + ": \"" + filename + "\""), m_filename(filename) {}
+    : std::runtime_error(reason + ": \"" + filename + "\""), m_filename(filename), m_reason(reason) {}
 
 namespace {
 // A limit as people say it: one byte below a whole number of GB reads as
-// that number ("2 GB" for MAX_32_BIT_FILE_BYTES).
+// that number ("2 GB" for MAX_32_BIT_FILE_BYTES), a whole number of MB as
+// that number ("520 MB").
 std::string limitText(int64 maxBytes) {
     const int64 GB = int64(1) << 30;
+    const int64 MB = int64(1) << 20;
     if (maxBytes > 0 && maxBytes < std::numeric_limits<int64>::max() && (maxBytes + 1) % GB == 0) {
         return format("%lld GB", static_cast<long long>((maxBytes + 1) / GB));
     }
+    if (maxBytes > 0 && maxBytes % MB == 0) return format("%lld MB", static_cast<long long>(maxBytes / MB));
     return format("%lld bytes", static_cast<long long>(maxBytes));
 }
 }  // namespace
 
 FileTooLarge::FileTooLarge(const std::string& filename, int64 maxBytes)
     : FileNotFound(filename, "File larger than " + limitText(maxBytes)), m_maxBytes(maxBytes) {}
+
+namespace {
+
+// Why a file of this type is refused; empty for a regular file.
+std::string refusalFor(mode_t mode) {
+    if (S_ISREG(mode)) return "";
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    return "Not a regular file";
+}
+
+// Why opening path failed with error. What is there is named first, as an
+// open that succeeded would name it: a FIFO without a reader fails a
+// non-blocking writer with ENXIO, a socket fails every open with it.
+std::string openFailure(const std::string& path, FileAccess access, int error) {
+    struct stat st;
+    if (error != ENOENT && ::stat(path.c_str(), &st) == 0) {
+        const std::string refusal = refusalFor(st.st_mode);
+        if (!refusal.empty()) return refusal;
+    }
+    if (error == ENOENT && access == FileAccess::READ) return "File not found";
+    return std::strerror(error);
+}
+
+}  // namespace
+
+std::FILE* openFile(const std::string& path, FileAccess access, std::string& reason) {
+    const bool write = access == FileAccess::WRITE;
+    // Not O_TRUNC: a file is emptied only once it is known to be a regular one.
+    const int fd = ::open(path.c_str(), (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = openFailure(path, access, errno);
+        return nullptr;
+    }
+    struct stat st;
+    reason = ::fstat(fd, &st) == 0 ? refusalFor(st.st_mode) : std::strerror(errno);
+    if (reason.empty() && write && ::ftruncate(fd, 0) != 0) reason = std::strerror(errno);
+    if (reason.empty()) {
+        // From here on reads and writes wait as usual.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) reason = std::strerror(errno);
+    }
+    std::FILE* f = nullptr;
+    if (reason.empty()) {
+        f = ::fdopen(fd, write ? "wb" : "rb");
+        if (!f) reason = std::strerror(errno);
+    }
+    if (!f) ::close(fd);
+    return f;
+}
 
 bool fileExists(const std::string& path) {
     if (path.empty()) return false;
@@ -41,9 +97,11 @@ namespace {
 // size) adds, never more than maxBytes.
 template <class Bytes>
 Bytes readBytes(const std::string& path, int64 maxBytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) throw FileNotFound(path);
+    std::string reason;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(openFile(path, FileAccess::READ, reason), &std::fclose);
+    if (!f) throw FileNotFound(path, reason);
     Bytes data;
+    errno = 0;
     struct stat st;
     if (::fstat(::fileno(f.get()), &st) == 0 && st.st_size > 0) {
         if (st.st_size > maxBytes) throw FileTooLarge(path, maxBytes);
@@ -56,7 +114,10 @@ Bytes readBytes(const std::string& path, int64 maxBytes) {
         if (static_cast<int64>(n) > maxBytes - static_cast<int64>(data.size())) throw FileTooLarge(path, maxBytes);
         data.insert(data.end(), buffer, buffer + n);
     }
-    if (std::ferror(f.get()) != 0) throw FileNotFound(path, "Could not read file");
+    if (std::ferror(f.get()) != 0) {
+        const int error = errno;
+        throw FileNotFound(path, error != 0 ? std::strerror(error) : "Could not read file");
+    }
     recordFileUsed(path);
     return data;
 }

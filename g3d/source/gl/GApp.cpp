@@ -38,9 +38,11 @@ const Vector3 INITIAL_DEBUG_CAMERA_POSITION(0, 8, 25);
 const double DEBUG_TEXT_SIZE = 12;
 const float DEBUG_TEXT_MARGIN = 5;
 
+// Choice: a licence file that cannot be written is left out silently.
 void writeLicense() {
     if (fileExists(GApp::LICENSE_FILENAME)) return;
-    if (std::FILE* f = std::fopen(GApp::LICENSE_FILENAME, "w")) {
+    std::string reason;
+    if (std::FILE* f = openFile(GApp::LICENSE_FILENAME, FileAccess::WRITE, reason)) {
         std::fputs(LICENSE_TEXT, f);
         std::fclose(f);
     }

@@ -17,7 +17,7 @@ GFont::Error::Error(const std::string& r, const std::string& f)
     : std::runtime_error(r + " (\"" + f + "\")"), reason(r), filename(f) {}
 
 GFontRef GFont::fromFile(const std::string& filename) {
-    std::string bytes = readWholeFile(filename);
+    std::string bytes = readWholeFile(filename, MAX_FILE_BYTES);
     return fromMemory(filename, reinterpret_cast<const uint8*>(bytes.data()), bytes.size());
 }
 

@@ -15,15 +15,20 @@
 // Fonts are looked up in the running application's data folder; image names
 // are used as given (relative to the working folder).
 //
-// Load and run errors are written to stderr and end the script early; the
-// items it added before stay. A font or image that cannot be loaded stops the
+// The script file is read whole (at most 1 MB) as every data file is: one
+// that cannot be read is one line on stderr with the reader's reason
+// ("File not found: \"menu.lua\"") and adds nothing. Load and run errors
+// are written to stderr and end the script early; the items it added before
+// stay. A font or image that cannot be loaded stops the
 // script, and the loader's exception is rethrown from runScript after the
 // state is closed.
 //
 // Lua is 5.4 here (the binding was first written for Lua 5.0): the state comes from
-// luaL_newstate, the libraries are opened through luaL_requiref and the file
-// runs through luaL_dofile; a load or run error, which 5.0's lua_dofile sent
-// to the base library's alert function, is written to stderr by the binding.
+// luaL_newstate, the libraries are opened through luaL_requiref and the
+// file's text runs through luaL_loadbuffer (chunk name "@<file>", so
+// messages name the file) and lua_pcall; a load or run error, which 5.0's
+// lua_dofile sent to the base library's alert function, is written to
+// stderr by the binding.
 #pragma once
 
 struct lua_State;

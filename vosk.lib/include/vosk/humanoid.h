@@ -86,8 +86,9 @@ public:
     typedef G3D::ReferenceCountedPointer<Motion> MotionRef;
 
     // Reads the skeleton and builds the body (parts, models, geometry and, when
-    // simulated, joints), then the gains. A skeleton file that cannot be read
-    // throws (SkeletonFileError or G3D's TextInput errors) and nothing is built.
+    // simulated, joints), then the gains. A skeleton file that cannot be read,
+    // or whose skeleton no body can be built from, throws (SkeletonFileError or
+    // G3D's TextInput errors) and nothing is built.
     Humanoid(const std::string& name, const std::string& skeletonFile, bool isSimulated);
     // Deletes the bones.
     virtual ~Humanoid();
@@ -171,7 +172,9 @@ private:
     // The motion the playback state belongs to.
     MotionRef m_playedMotion;
 
-    void takeSkeleton(const SkeletonDescription& skeleton);
+    // Refuses a skeleton no body can be built from (refuseUnbuildableSkeleton),
+    // else links its bones into root and the tables.
+    void takeSkeleton(const SkeletonDescription& skeleton, const std::string& fileName);
     MotionChannels motionChannels() const;
     // Continues the figure from pose from into pose to without a jump.
     void joinFrames(const Pose& from, const Pose& to);

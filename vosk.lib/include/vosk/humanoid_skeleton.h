@@ -9,10 +9,11 @@
 // Failures: a fixed word that is missing or a token of the wrong kind raises
 // G3D::TextInput::WrongSymbol or WrongTokenType; a file that cannot be read
 // as a skeleton or motion (end of the text where more was expected, an unknown
-// bone name or id, a cyclic hierarchy, more limits than free axes, a number
-// too large for a float, a skeleton reaching beyond SkeletonFiles::maxReach,
-// with more bones than SkeletonFiles::maxBones or deeper than maxDepth)
-// raises SkeletonFileError, which names the file and the line.
+// bone name or id, a cyclic hierarchy, a bone listed under two parents, more
+// limits than free axes, a number too large for a float, a skeleton reaching
+// beyond SkeletonFiles::maxReach, with more bones than SkeletonFiles::maxBones
+// or deeper than maxDepth) raises SkeletonFileError, which names the file and
+// the line.
 #pragma once
 
 #include <stdexcept>
@@ -62,10 +63,10 @@ enum SkeletonChannel {
 
 // Tuning constants of the skeleton files.
 
-// A skeleton or motion file that cannot be used. One the readers refuse
-// names the file and line: what() is "<file>:<line>: <reason>". A skeleton
-// that reads but that a body or a controller cannot be built from names the
-// file only (line() 0): what() is "<reason> (<file>)".
+// A skeleton or motion file that cannot be used. One the readers or the body
+// builders refuse names the file and line: what() is "<file>:<line>:
+// <reason>". A skeleton that a controller cannot drive names the file only
+// (line() 0): what() is "<reason> (<file>)".
 class SkeletonFileError : public std::runtime_error {
 public:
     SkeletonFileError(const std::string& fileName, int line, const std::string& reason);
@@ -95,6 +96,9 @@ struct SkeletonLimit {
 struct SkeletonBone {
     std::string name = "Bone";
     int id = -1;
+    // The line of the bone's name in its file (an ASF bone without a name:
+    // of its "begin"), for the refusals of the body builders.
+    int line = 0;
     // Unit direction and length in skeleton space (ASF lengths already divided).
     G3D::Vector3 direction = G3D::Vector3(0, 1, 0);
     float length = 1;

@@ -1,7 +1,8 @@
 // Building a body from a skeleton description, shared by the engine humanoid
-// and the game's skeleton-file character: linking the bone tree, placing each
-// bone's part, its drawn model and capsule, the rotation joint its channels
-// call for, the neighbour test and the contact vetoes between bones.
+// and the game's skeleton-file character: refusing a skeleton no body can be
+// built from, linking the bone tree, placing each bone's part, its drawn model
+// and capsule, the rotation joint its channels call for, the neighbour test
+// and the contact vetoes between bones.
 //
 // Both owners build their trees from SkeletonNode and SkeletonRoot (declared in
 // humanoid_skeleton.h); each keeps its own Bone class derived from
@@ -21,6 +22,17 @@
 #include "vosk/humanoid_skeleton.h"
 
 namespace vosk {
+
+// Refuses a skeleton that no body can be built from, with a SkeletonFileError
+// naming fileName and the line of the bone at fault, before anything is made
+// from it. Among the bones below the root: a name "" or "World" (no part may
+// have it), the root's name, a name another of them has (counted by names, not
+// parts: a bone of length 0 has no part, and the bones below it would hang
+// from the other bone's), or, for two bones of positive length, one joint name
+// (parent's name + own name: "AB" + "C" and "A" + "BC" meet). Bones are
+// checked in the order the body builders visit them, so the first at fault is
+// named.
+void refuseUnbuildableSkeleton(const SkeletonDescription& skeleton, const std::string& fileName);
 
 // Makes one new Bone per bone of skeleton (appended to owned, which owns them),
 // links parents and children as the description says (top-level bones hang

@@ -12,6 +12,7 @@
 
 #include "G3D/Array.h"
 #include "G3D/Color3.h"
+#include "G3D/IFSModel.h"
 #include "G3D/Matrix3.h"
 #include "G3D/Matrix4.h"
 #include "G3D/Table.h"
@@ -26,6 +27,15 @@ class BinaryInput;
 class Load3DS {
 public:
     enum { MAIN3DS = 0x4D4D };
+
+    // Largest 3DS file read, 49 MB. Counts are uint16 per object, but a file
+    // may hold any number of objects: a model is held to the mesh limits of
+    // G3D::IFSModel, at 20 bytes a vertex (position, texture coordinate) and
+    // 14 a triangle (face, material group entry, smoothing group), and 1 MB
+    // for chunk headers, names, materials and keyframes.
+    static constexpr G3D::int64 MAX_FILE_BYTES = 20 * G3D::int64(G3D::IFSModel::MAX_VERTICES) +
+                                                 14 * G3D::int64(G3D::IFSModel::MAX_TRIANGLES) +
+                                                 (G3D::int64(1) << 20);
 
     // A texture map of a material.
     class Map {
@@ -102,10 +112,11 @@ public:
     Load3DS();
 
     // Reads filename. Returns false when the file cannot be read whole: it
-    // is missing, not a 3DS file, a chunk length is below 6 or runs past its
-    // parent chunk or the file, a read runs past its chunk, chunks nest
-    // implausibly deep, or a face, vertex or face-material index is out of
-    // range. errorMessage() then says why; the arrays keep what was read.
+    // is missing, larger than MAX_FILE_BYTES (refused unread), not a 3DS
+    // file, a chunk length is below 6 or runs past its parent chunk or the
+    // file, a read runs past its chunk, chunks nest implausibly deep, or a
+    // face, vertex or face-material index is out of range. errorMessage()
+    // then says why; the arrays keep what was read.
     bool load(const std::string& filename);
 
     // The same on a file's bytes in memory; sourceName names it in messages.

@@ -111,8 +111,14 @@ public:
     // preceded by prelude. A missing vertex file is a debug assertion.
     static G3D::ShaderRef loadShader(const std::string& baseName, const std::string& prelude);
 
+    // Largest shader source read, 1 MB: about 300 times the largest pass
+    // source (NonShadowedPass.glsl.frg, 3.5 KB); GLSL text has no size field,
+    // and each source is compiled once per material class while the game draws.
+    static constexpr G3D::int64 MAX_SOURCE_BYTES = G3D::int64(1) << 20;
+
     // The text of filename, read once per run and cached. A file that cannot
-    // be read gives "" after a debug assertion naming it (not cached).
+    // be read, or is larger than MAX_SOURCE_BYTES (refused unread), gives ""
+    // after a debug assertion naming it (not cached).
     static std::string readShaderSource(const std::string& filename);
 
     // The folder prefix of the shader files: "" when the working folder holds
