@@ -47,7 +47,8 @@ own_display_start() {
         sleep 0.05
     done
     XVFB_PID="$(cat "$dir/pid")"
-    export DISPLAY=":$(head -1 "$dir/display")"
+    DISPLAY=":$(head -1 "$dir/display")"
+    export DISPLAY
     # SDL would open its windows on a Wayland compositor rather than here.
     unset WAYLAND_DISPLAY
 }
