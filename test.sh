@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds it, and runs every test:
-#  1. the normal build (build/) with all tests, drawing tests under Xvfb;
+#  1. the normal build (build/) with all tests, each drawing test on an Xvfb
+#     server of its own;
 #  2. the same tests built with AddressSanitizer and UBSan (build/asan);
 #  3. each fuzz target for a short time (build/fuzz, clang + libFuzzer).
 # VELMARIN_FUZZ_SECONDS sets the fuzzing time per target (default 20).
@@ -12,13 +13,12 @@ velmarin_build "$VELMARIN_ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMARIN_S
 CC=clang CXX=clang++ VELMARIN_TARGET=fuzzers velmarin_build "$VELMARIN_ROOT/build/fuzz" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMARIN_FUZZ=ON -DVELMARIN_FUZZ_SECONDS="${VELMARIN_FUZZ_SECONDS:-20}"
 
-# The display server must not reset when its last client leaves: a test that
-# opens its window during a reset cannot reach the display.
+# Every test that opens a window starts an Xvfb server of its own
+# (harness/own_display.sh): the tests need no display from here.
 run_ctest() {
   local name="$1" dir="$2"; shift 2
   echo "== Tests: $name"
-  xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX -noreset" \
-    ctest --test-dir "$dir" -j "$VELMARIN_JOBS" --output-on-failure "$@"
+  ctest --test-dir "$dir" -j "$VELMARIN_JOBS" --output-on-failure "$@"
 }
 
 status=0

@@ -1,6 +1,19 @@
 # Shared helpers for the build: one place that says how a test, a fuzz target,
 # a benchmark and a data-making tool are declared.
 
+# Runs a command on an Xvfb server of its own, started for it and ended after
+# it: every test that opens a window runs through it, so that no test sees
+# another's windows or the display the tests were started from.
+set(VELMARIN_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/harness/own_display.sh)
+
+# velmarin_display_test(TEST): TEST opens windows. It gets the label display,
+# and Mesa keeps the shaders it compiles for it in the build folder rather
+# than in the user's home (the cache saves a second per test).
+function(velmarin_display_test test)
+  set_property(TEST ${test} APPEND PROPERTY LABELS display)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache)
+endfunction()
+
 # velmarin_add_subdirectories([EXCLUDE names...])
 # Adds every subdirectory of the current source folder that has a
 # CMakeLists.txt, in name order, so each area owns its own list; the EXCLUDE
@@ -21,9 +34,11 @@ endfunction()
 
 # velmarin_add_gtest(NAME SOURCES files... LIBS libs... [DISPLAY] [TIMEOUT s])
 # One GoogleTest executable, run by CTest in the install folder (where the
-# data files are). DISPLAY marks tests that open a window (run under Xvfb).
+# data files are). DISPLAY marks tests that open a window: each runs on an
+# Xvfb server of its own (label display).
 # Tests find their fixtures through VELMARIN_SOURCE_DIR and the data through
-# VELMARIN_INSTALL_DIR.
+# VELMARIN_INSTALL_DIR; they write only into scratch folders of their own
+# (and pictures kept for a person under VELMARIN_BINARY_DIR/test-pictures).
 function(velmarin_add_gtest name)
   if(NOT VELMARIN_TESTS)
     return()
@@ -43,9 +58,14 @@ function(velmarin_add_gtest name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELMARIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VELMARIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}"
     VELMARIN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+  set(command ${name})
+  if(T_DISPLAY)
+    set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
@@ -55,11 +75,14 @@ function(velmarin_add_gtest name)
   # open a window run without leak detection; every other test keeps it.
   set(leaks 1)
   if(T_DISPLAY)
-    set(labels display)
+    set(labels "")
     set(leaks 0)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
     ENVIRONMENT "G3D_ASSERT=exit;ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(T_DISPLAY)
+    velmarin_display_test(${name})
+  endif()
 endfunction()
 
 # velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dirs...])
@@ -77,8 +100,11 @@ function(velmarin_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
-  file(MAKE_DIRECTORY ${work})
-  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 ${work})
+  # A finding (crash-*, timeout-*, oom-*) is kept in the build folder, not in
+  # the install folder the target runs in.
+  set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts/${name})
+  file(MAKE_DIRECTORY ${work} ${artifacts})
+  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -artifact_prefix=${artifacts}/ ${work})
   if(F_CORPUS)
     list(APPEND args ${F_CORPUS})
   endif()
@@ -91,6 +117,8 @@ endfunction()
 # A Google Benchmark program (or a small timing program with its own main
 # when NO_BENCHMARK_MAIN is given). CTest runs it once, very briefly, so a
 # benchmark that crashes is noticed; real measurements are run by hand.
+# DISPLAY marks benchmarks that open a window: the smoke run has an Xvfb
+# server of its own (labels bench and display).
 function(velmarin_add_benchmark name)
   if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ)
     return()
@@ -111,9 +139,15 @@ function(velmarin_add_benchmark name)
     if(NOT B_SMOKE_ARGS AND NOT B_NO_BENCHMARK_MAIN)
       set(B_SMOKE_ARGS --benchmark_min_time=0.001)
     endif()
-    add_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
-    set(labels bench)
-    set_tests_properties(${name}_smoke PROPERTIES LABELS "${labels}" TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
+    set(command ${name})
+    if(B_DISPLAY)
+      set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
+    endif()
+    add_test(NAME ${name}_smoke COMMAND ${command} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
+    if(B_DISPLAY)
+      velmarin_display_test(${name}_smoke)
+    endif()
   endif()
 endfunction()
 

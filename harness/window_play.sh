@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Playing the program Velmarin in a real window, as a player would: its own
-# Xvfb server, clicks and keys sent with xdotool, screenshots (ImageMagick)
-# read by pixel colours. The end-to-end tests and the window benchmark share
+# Xvfb server (own_display.sh), clicks and keys sent with xdotool, screenshots
+# (ImageMagick) read by pixel colours. The end-to-end tests and the window benchmark share
 # it. Sourced, not run:
 #
 #   BIN=<Velmarin program> INSTALL=<install folder>; source window_play.sh
@@ -9,16 +9,18 @@
 # Sourcing makes the scratch folder T, removed at exit unless the run failed
 # (then its shots and logs are kept and named) or E2E_KEEP is set.
 
+# shellcheck source=own_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh"
+
 T="$(mktemp -d /tmp/velmarin-play.XXXXXX)"
 GAME_PID=""
-XVFB_PID=""
 WID=""
 EXIT_STATUS=""
 FAILED=0
 
 cleanup() {
     if game_running; then kill "$GAME_PID" 2>/dev/null; fi
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; fi
+    own_display_stop
     if [ "$FAILED" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then rm -rf "$T"; else echo "Shots and logs kept in $T"; fi
 }
 trap cleanup EXIT
@@ -53,13 +55,10 @@ game_ended() { ! game_running; }
 
 # ---- Display and program -----------------------------------------------------------
 
-start_display() {
-    rm -f "$T/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 +extension GLX -nolisten tcp -noreset 3>"$T/display" 2>"$T/xvfb.txt" &
-    XVFB_PID=$!
-    poll 30 0.1 test -s "$T/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$T/display")"
-}
+# DISPLAY := a fresh server of this run's own; XVFB_PID := its process.
+start_display() { own_display_start || fail "Xvfb did not start"; }
+# Ends the server now, while the program may still use it, and waits until it has ended.
+stop_display() { own_display_stop; }
 
 # A folder of links to every file of the install folder, without the files
 # the program writes.

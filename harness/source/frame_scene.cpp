@@ -4,6 +4,7 @@
 #include "G3D/Sky.h"
 #include "G3D/g3dmath.h"
 #include "G3D/stringutils.h"
+#include "harness/scratch_folder.h"
 #include "vosk/camera.h"
 #include "vosk/q3map.h"
 #include "vosk/stockentities.h"
@@ -98,6 +99,8 @@ GApp::Settings FrameTestApp::settings(bool headless) {
     s.window.caption = "Velmarin frame test";
     s.useNetwork = false;
     s.headless = headless;
+    s.writeLicenseFile = false;
+    s.logFilename = makeScratchFolder("frame_scene") + "/log.txt";
     return s;
 }
 

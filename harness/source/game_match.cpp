@@ -5,6 +5,7 @@
 #include "G3D/GApplet.h"
 #include "game.h"
 #include "gameapplet.h"
+#include "harness/scratch_folder.h"
 #include "vosk/world.h"
 
 namespace harness {
@@ -16,6 +17,7 @@ G3D::GApp::Settings gameSettings() {
     s.window.fsaaSamples = 4;
     s.useNetwork = false;
     s.writeLicenseFile = false;
+    s.logFilename = makeScratchFolder("game_match") + "/log.txt";
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "G3D/GImage.h"
 #include "G3D/RenderDevice.h"
 #include "applet_fixture.h"
+#include "common/files.h"
 #include "common/gltest.h"
 #include "pcacontroller.h"
 #include "testapplet.h"
@@ -44,7 +45,7 @@ public:
     }
     // Saved for a person to look at when VELMARIN_SAVE_FRAMES is set.
     void save(const char* name) const {
-        if (std::getenv("VELMARIN_SAVE_FRAMES")) gltest::screenshot(rd).save(name);
+        if (std::getenv("VELMARIN_SAVE_FRAMES")) gltest::screenshot(rd).save(testsupport::keptPicturePath(name));
     }
     RenderDevice* rd;
 };

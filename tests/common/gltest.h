@@ -1,10 +1,10 @@
 // Drawing-test harness: opens an OpenGL window (with or without a GApp),
 // draws, reads pixels back and compares colours with a tolerance.
 //
-// Use under Xvfb (tests marked DISPLAY). A test that cannot open its window
-// fails: a drawing test never passes without drawing. Run the other tests
-// without a display with `ctest -LE display`. Link g3d. Tests marked DISPLAY run without
-// leak detection in the sanitizer build (Mesa leaks from a driver it unloads).
+// For tests marked DISPLAY, which CTest runs each on an Xvfb server of its
+// own. A test that cannot open its window fails: a drawing test never passes
+// without drawing. Link g3d. Tests marked DISPLAY run without leak detection
+// in the sanitizer build (Mesa leaks from a driver it unloads).
 //
 //   class MyDrawing : public gltest::GLTest {};
 //   TEST_F(MyDrawing, RedSquare) {
@@ -28,7 +28,9 @@
 #include "G3D/Color4.h"
 #include "G3D/GImage.h"
 #include "G3D/GWindow.h"
+#include "G3D/Log.h"
 #include "G3D/RenderDevice.h"
+#include "harness/scratch_folder.h"
 
 namespace gltest {
 
@@ -39,10 +41,13 @@ const int WINDOW_HEIGHT = 256;
 // slightly differently from exact arithmetic.
 const float DEFAULT_TOLERANCE = 0.03f;
 
-// One window with its context and a RenderDevice, no GApp.
+// One window with its context and a RenderDevice, no GApp. With no GApp to
+// name the application log, it goes to a scratch folder, not to "log.txt"
+// in the folder the test runs in.
 class Window {
 public:
     explicit Window(int width = WINDOW_WIDTH, int height = WINDOW_HEIGHT, int fsaaSamples = 1) {
+        G3D::Log::setCommonFile(harness::makeScratchFolder("gltest") + "/log.txt");
         G3D::GWindow::Settings s;
         s.width = width;
         s.height = height;

@@ -16,10 +16,11 @@
 namespace testsupport {
 
 // Sends the application log to a fresh scratch file while it lives; then the
-// log goes to afterwards.
+// log goes to afterwards (by default nowhere, "": never into the folder the
+// test runs in).
 class LogCapture {
 public:
-    explicit LogCapture(std::string afterwards = "log.txt")
+    explicit LogCapture(std::string afterwards = "")
         : m_path(harness::makeScratchFolder("log_capture") + "/log.txt"), m_afterwards(std::move(afterwards)) {
         G3D::Log::setCommonFile(m_path);
     }

@@ -12,6 +12,10 @@
 # Every check of something the program shows after an input waits for it
 # (wait_for, with a deadline): a frame may come late on a busy machine. Only
 # what is already settled is read from one shot.
+#
+# A run that must end by itself (a file refused, no data, no display) is
+# started under "timeout": it ends within seconds even on a busy machine, and
+# the limit (20 s to 120 s) is there only to stop a run that hangs.
 set -u
 
 SCENARIO="$1"
@@ -392,9 +396,7 @@ scenario_lost_devices() {
     key p
     wait_for running 60 '! paused_shown running' || fail "'p' did not start the game"
     local expected="Error: Lost the connection to the display \"$DISPLAY\""
-    kill "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
+    stop_display
     wait_exit 20
     [ "$EXIT_STATUS" = 1 ] || fail "the display gone: expected exit status 1, got $EXIT_STATUS"
     [ "$(grep -c '^Error: ' "$T/err.txt")" = 1 ] && grep -qxF "$expected" "$T/err.txt" ||

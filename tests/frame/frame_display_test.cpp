@@ -17,6 +17,7 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "harness/frame_scene.h"
 #include "tonecurve.h"
 #include "vosk/camera.h"
@@ -145,7 +146,7 @@ protected:
         if (! HasFailure() && std::getenv("VELMARIN_SAVE_FRAMES") == nullptr) return;
         GImage im;
         rd()->screenshotPic(im);
-        im.save(name);
+        im.save(testsupport::keptPicturePath(name));
     }
 
     // Every test expects no failed assertion, from set-up to tear-down.

@@ -41,6 +41,7 @@ GApp::Settings headlessSettings() {
     GApp::Settings s;
     s.headless = true;
     s.writeLicenseFile = false;
+    s.logFilename = harness::makeScratchFolder("frame_headless") + "/log.txt";
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "G3D/GCamera.h"
 #include "G3D/GImage.h"
 #include "G3D/Rect2D.h"
+#include "common/files.h"
 #include "game.h"
 #include "harness/game_match.h"
 #include "vosk/hudui.h"
@@ -155,7 +156,7 @@ TEST_F(RaceStartFrame, ShowsTheGreenStartLineAndTheRedFinishLine) {
         EXPECT_LT(coveredShare(pixel(without, x, y), pixel(with, x, y), lines[0].colour), HALF_COVERED)
             << "the start line shows through the robot at (" << x << ", " << y << ")";
     }
-    if (!allShown) with.save("race_frame_actual.png");
+    if (!allShown) with.save(testsupport::keptPicturePath("race_frame_actual.png"));
 }
 
 TEST_F(RaceStartFrame, TheHudChartsOutlineIsSmoothed) {
@@ -187,7 +188,7 @@ TEST_F(RaceStartFrame, TheHudChartsOutlineIsSmoothed) {
     }
     ASSERT_GT(looked, 100);
     EXPECT_GE(blends, MIN_BLENDED_EDGE_PIXELS) << "of " << looked << " pixels just outside the chart's outline";
-    if (blends < MIN_BLENDED_EDGE_PIXELS) with.save("race_frame_hud_actual.png");
+    if (blends < MIN_BLENDED_EDGE_PIXELS) with.save(testsupport::keptPicturePath("race_frame_hud_actual.png"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "G3D/GImage.h"
+#include "common/files.h"
 #include "harness/game_match.h"
 #include "vosk/vapp.h"
 
@@ -71,9 +72,10 @@ TEST(SoccerFrame, MatchesTheReferencePicture) {
     const G3D::GImage reference(std::string(VELMARIN_SOURCE_DIR) + "/tests/game/data/soccer_frame.png");
     const Difference d = compare(frame, reference);
     if (d.differingShare > DIFFERING_SHARE || d.meanChannel > MEAN_TOLERANCE) {
-        frame.save("soccer_frame_actual.png");
+        const std::string actual = testsupport::keptPicturePath("soccer_frame_actual.png");
+        frame.save(actual);
         ADD_FAILURE() << "the soccer frame differs from the reference: " << 100 * d.differingShare
-                      << " % of pixels, mean channel difference " << d.meanChannel
-                      << " (picture in soccer_frame_actual.png)";
+                      << " % of pixels, mean channel difference " << d.meanChannel << " (picture in " << actual
+                      << ")";
     }
 }

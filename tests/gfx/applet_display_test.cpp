@@ -21,7 +21,9 @@
 #include "G3D/Sky.h"
 #include "G3D/System.h"
 #include "G3D/UserInput.h"
+#include "common/files.h"
 #include "common/gltest.h"
+#include "harness/scratch_folder.h"
 
 using namespace G3D;
 
@@ -33,7 +35,7 @@ GAppSettings windowSettings() {
     s.window.height = 240;
     s.window.fsaaSamples = 4;  // as the game asks
     s.writeLicenseFile = false;
-    s.logFilename = "gfx-display-log.txt";
+    s.logFilename = harness::makeScratchFolder("gfx_display") + "/log.txt";
     return s;
 }
 
@@ -96,9 +98,10 @@ TEST(AppletWithWindow, FrameOrderAndTheWaitHoldingSixtyFramesPerSecond) {
     }
     // The wait holds the rate at 60 frames per second at most: 30 frames
     // take at least 29 frame durations (a loaded machine may take longer).
+    // The smoothed rate is no measure of that: the wait makes up a late
+    // frame with a shorter one, so on a busy machine it rises above 60.
     EXPECT_GE(elapsed, 29.0 / 60.0);
     EXPECT_GT(app->graphicsWatch.smoothFPS(), 0.0);
-    EXPECT_LE(app->graphicsWatch.smoothFPS(), 62.0);
     // The wait phase is told the time left in each frame.
     for (double w : r.waits) EXPECT_LE(w, 1.0 / 60.0);
     EXPECT_TRUE(gltest::colorsNear(Color4(0, 1, 0, 1), r.centreSeen));
@@ -206,6 +209,8 @@ void writeFace(const std::string& name, const Color3& c, int size = 8) {
 class SkyDrawing : public gltest::GLTest {};
 
 TEST_F(SkyDrawing, SkyFillsTheBackgroundWithTheFaceInView) {
+    // The faces are read from the working folder.
+    testsupport::InFolder folder(harness::makeScratchFolder("gfx_sky"));
     const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
     const Color3 colour[6] = {Color3(1, 0, 0), Color3(0, 1, 0), Color3(0, 0, 1),
                               Color3(1, 1, 0), Color3(0, 1, 1), Color3(1, 0, 1)};
@@ -244,12 +249,13 @@ TEST_F(SkyDrawing, SkyFillsTheBackgroundWithTheFaceInView) {
     EXPECT_TRUE(gltest::pixelNear(rd(), 128, 128, Color3(0.5f, 0, 0.5f)));
     // Depth was neither tested nor written.
     EXPECT_EQ(1.0f, rd()->readDepth(128, 128));
-    for (int f = 0; f < 6; ++f) std::remove((std::string("testsky_") + suffix[f] + ".png").c_str());
 }
 
 TEST_F(SkyDrawing, UpFaceTopPointsTowardsFront) {
     // The "up" image: top half red, bottom half blue. Looking up with the
     // front (-z) at the top of the view shows red at the top.
+    // The faces are read from the working folder.
+    testsupport::InFolder folder(harness::makeScratchFolder("gfx_sky"));
     const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
     for (int f = 0; f < 6; ++f) writeFace(std::string("orient_") + suffix[f] + ".png", Color3(0, 0, 0));
     GImage up(8, 8, 3);
@@ -271,7 +277,6 @@ TEST_F(SkyDrawing, UpFaceTopPointsTowardsFront) {
     sky->render(rd(), lighting);
     EXPECT_TRUE(gltest::pixelNear(rd(), 128, 20, Color3(1, 0, 0)));
     EXPECT_TRUE(gltest::pixelNear(rd(), 128, 235, Color3(0, 0, 1)));
-    for (int f = 0; f < 6; ++f) std::remove((std::string("orient_") + suffix[f] + ".png").c_str());
 }
 
 TEST_F(SkyDrawing, MissingFaceThrows) {
@@ -279,6 +284,8 @@ TEST_F(SkyDrawing, MissingFaceThrows) {
 }
 
 TEST_F(SkyDrawing, LensFlareOnlyWhenTheSunIsVisible) {
+    // The faces are read from the working folder.
+    testsupport::InFolder folder(harness::makeScratchFolder("gfx_sky"));
     const char* suffix[6] = {"rt", "lf", "up", "dn", "bk", "ft"};
     for (int f = 0; f < 6; ++f) writeFace(std::string("flare_") + suffix[f] + ".png", Color3(0.2f, 0.2f, 0.2f));
     SkyRef sky = Sky::create(rd(), "", "flare_*.png");
@@ -308,7 +315,6 @@ TEST_F(SkyDrawing, LensFlareOnlyWhenTheSunIsVisible) {
     rd()->clear();
     sky->renderLensFlare(rd(), lighting);
     EXPECT_FALSE(sky->lensFlareDrawn());
-    for (int f = 0; f < 6; ++f) std::remove((std::string("flare_") + suffix[f] + ".png").c_str());
 }
 
 }  // namespace

@@ -21,8 +21,10 @@
 #include "G3D/Shader.h"
 #include "G3D/Texture.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/gltest.h"
 #include "font_fixture.h"
+#include "harness/scratch_folder.h"
 #include "image_fixtures.h"
 
 using namespace G3D;
@@ -346,13 +348,12 @@ TEST_F(Drawing, ATextureFromEachImageFormatDrawsItsColours) {
         {"fmt.tga", coretest::makeTGA(tga)},
         {"fmt.ico", coretest::makeICO({ico})},
     };
+    const std::string folder = harness::makeScratchFolder("gfx_formats");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::FILE* f = std::fopen(c.file, "wb");
-        ASSERT_NE(nullptr, f);
-        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
-        std::fclose(f);
-        TextureRef t = Texture::fromFile(c.file, TextureFormat::AUTO, Texture::CLAMP, Texture::NO_INTERPOLATION);
+        const std::string file = folder + "/" + c.file;
+        testsupport::writeFile(file, c.bytes);
+        TextureRef t = Texture::fromFile(file, TextureFormat::AUTO, Texture::CLAMP, Texture::NO_INTERPOLATION);
         ASSERT_TRUE(t.notNull());
         EXPECT_EQ(2, t->width());
         EXPECT_NE(0u, t->openGLID());
@@ -364,7 +365,6 @@ TEST_F(Drawing, ATextureFromEachImageFormatDrawsItsColours) {
         // JPEG blurs colours a little.
         EXPECT_TRUE(gltest::pixelNear(rd(), 10, 25, Color3(1, 0, 0), 0.15f));
         EXPECT_TRUE(gltest::pixelNear(rd(), 90, 25, Color3(0, 1, 0), 0.15f));
-        std::remove(c.file);
     }
 }
 
@@ -373,15 +373,15 @@ TEST_F(Drawing, BrightenedTextureIsClampedAt255) {
     im.byte()[0] = 100;
     im.byte()[1] = 200;
     im.byte()[2] = 0;
-    im.save("bright.png");
-    TextureRef t = Texture::fromFile("bright.png", TextureFormat::AUTO, Texture::CLAMP,
+    const std::string file = harness::makeScratchFolder("gfx_bright") + "/bright.png";
+    im.save(file);
+    TextureRef t = Texture::fromFile(file, TextureFormat::AUTO, Texture::CLAMP,
                                      Texture::NO_INTERPOLATION, Texture::DIM_2D, 2.0);
     rd()->push2D();
     rd()->setTexture(0, t);
     Draw::rect2D(Rect2D::xywh(0, 0, 10, 10), rd());
     rd()->pop2D();
     EXPECT_TRUE(gltest::pixelNear(rd(), 5, 5, Color3(200 / 255.0f, 1, 0), 0.01f));
-    std::remove("bright.png");
 }
 
 TEST_F(Drawing, AScreenCopyDrawsBackUpright) {

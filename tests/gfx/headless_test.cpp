@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +38,7 @@
 #include "G3D/fileutils.h"
 #include "G3D/g3dmath.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/oversizefiles.h"
 #include "fmod/fmod.hpp"
 #include "font_fixture.h"
@@ -144,12 +143,8 @@ TEST(UserInputFrames, MouseButtonsPositionAndMotion) {
 // ---------------------------------------------------------------- fonts
 
 TEST(FontReader, RoundTripOfAWrittenFont) {
-    std::vector<uint8_t> bytes = gfxtest::makeTestFont();
-    const char* path = "roundtrip.fnt";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    const std::string path = harness::makeScratchFolder("gfx_font") + "/roundtrip.fnt";
+    testsupport::writeFile(path, gfxtest::makeTestFont());
     GFontRef f = GFont::fromFile(path);
     EXPECT_EQ(gfxtest::TEST_CELL_W, f->cellWidth());
     EXPECT_EQ(gfxtest::TEST_CELL_H, f->cellHeight());
@@ -174,7 +169,6 @@ TEST(FontReader, RoundTripOfAWrittenFont) {
     bool listed = false;
     for (const std::string& s : filesUsed()) listed = listed || s == path;
     EXPECT_TRUE(listed);
-    std::remove(path);
 }
 
 TEST(FontReader, RejectsBrokenFilesWithTheirName) {
@@ -259,8 +253,9 @@ TEST(NoContext, TexturesAreDecodedAndSizedWithoutGL) {
     size_t before = Texture::sizeOfAllTexturesInMemory();
     {
         GImage im(8, 4, 4);
-        im.save("nocontext.png");
-        TextureRef t = Texture::fromFile("nocontext.png");
+        const std::string file = harness::makeScratchFolder("gfx_nocontext") + "/nocontext.png";
+        im.save(file);
+        TextureRef t = Texture::fromFile(file);
         EXPECT_EQ(8, t->width());
         EXPECT_EQ(4, t->height());
         EXPECT_EQ(0u, t->openGLID());
@@ -287,14 +282,13 @@ TEST(NoContext, TexturesAreDecodedAndSizedWithoutGL) {
         EXPECT_EQ(Texture::DIM_CUBE_MAP, cube->dimension());
     }
     EXPECT_EQ(before, Texture::sizeOfAllTexturesInMemory());
-    std::remove("nocontext.png");
 }
 
 TEST(NoContext, MissingOrCorruptImageThrowsGImageError) {
-    EXPECT_THROW(Texture::fromFile("missing-texture.png"), GImage::Error);
-    std::ofstream("corrupt.png") << "not a png at all";
-    EXPECT_THROW(Texture::fromFile("corrupt.png"), GImage::Error);
-    std::remove("corrupt.png");
+    const std::string folder = harness::makeScratchFolder("gfx_corrupt");
+    EXPECT_THROW(Texture::fromFile(folder + "/missing-texture.png"), GImage::Error);
+    testsupport::writeFile(folder + "/corrupt.png", "not a png at all");
+    EXPECT_THROW(Texture::fromFile(folder + "/corrupt.png"), GImage::Error);
 }
 
 TEST(NoContext, VARsKeepSizesAndCheckTheirArea) {
@@ -348,17 +342,17 @@ TEST(NoContext, ShaderIsNotOk) {
 
 TEST(NoContext, TextureManagerCachesPerFileAndSettings) {
     GImage im(2, 2, 3);
-    im.save("managed.png");
+    const std::string folder = harness::makeScratchFolder("gfx_managed");
+    im.save(folder + "/managed.png");
     TextureManager tm;
-    TextureRef a = tm.loadTexture("managed.png");
-    TextureRef b = tm.loadTexture("managed.png");
-    TextureRef c = tm.loadTexture("managed.png", TextureFormat::AUTO, Texture::CLAMP);
+    TextureRef a = tm.loadTexture(folder + "/managed.png");
+    TextureRef b = tm.loadTexture(folder + "/managed.png");
+    TextureRef c = tm.loadTexture(folder + "/managed.png", TextureFormat::AUTO, Texture::CLAMP);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
     EXPECT_EQ(2, tm.size());
-    EXPECT_THROW(tm.loadTexture("missing.png"), GImage::Error);
+    EXPECT_THROW(tm.loadTexture(folder + "/missing.png"), GImage::Error);
     EXPECT_EQ(2, tm.size());
-    std::remove("managed.png");
 }
 
 // ---------------------------------------------------------------- lighting
@@ -492,7 +486,7 @@ GAppSettings headlessSettings() {
     GAppSettings s;
     s.headless = true;
     s.writeLicenseFile = false;
-    s.logFilename = "gfx-headless-log.txt";
+    s.logFilename = harness::makeScratchFolder("gfx_headless") + "/log.txt";
     return s;
 }
 
@@ -639,9 +633,12 @@ TEST(AppletFrame, DefaultWaitSleepsTheRestOfTheFrame) {
     double start = System::time();
     w.callWait(0.0, 0.03);
     EXPECT_GE(System::time() - start, 0.025);
+    // Already late, a minute into a frame of half a minute: no sleep. A sleep
+    // of the frame's length or of the lateness would take 30 s; no machine,
+    // however busy, takes 10 s to return from a call that does not sleep.
     start = System::time();
-    w.callWait(0.05, 0.03);  // already late: no sleep
-    EXPECT_LT(System::time() - start, 0.02);
+    w.callWait(60.0, 30.0);
+    EXPECT_LT(System::time() - start, 10.0);
 }
 
 TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
@@ -685,25 +682,9 @@ TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
     EXPECT_FALSE(fine.endedWithError());
 }
 
-// Runs the test body in a folder of its own, so files it writes or removes
-// do not meet those of other tests sharing the install folder.
-class InOwnFolder {
-public:
-    explicit InOwnFolder(const std::string& name) {
-        char buf[4096];
-        m_previous = getcwd(buf, sizeof(buf)) ? buf : ".";
-        mkdir(name.c_str(), 0755);
-        EXPECT_EQ(0, chdir(name.c_str()));
-    }
-    ~InOwnFolder() { EXPECT_EQ(0, chdir(m_previous.c_str())); }
-
-private:
-    std::string m_previous;
-};
-
 TEST(Application, WritesTheLicenceOnlyWhenMissingAndFindsTheDataFolder) {
-    InOwnFolder folder("gfx-license-test");
-    std::remove(GApp::LICENSE_FILENAME);
+    // The licence file and the data folder are found in the working folder.
+    testsupport::InFolder folder(harness::makeScratchFolder("gfx_licence"));
     GAppSettings s = headlessSettings();
     s.writeLicenseFile = true;
     s.debugFontName = "gfx-test-debug.fnt";

@@ -21,12 +21,7 @@
 
 namespace levelstest {
 
-// Sends the application log to a file of its own while it lives, and to
-// nowhere afterwards.
-class LogCapture : public testsupport::LogCapture {
-public:
-    LogCapture() : testsupport::LogCapture("") {}
-};
+using testsupport::LogCapture;
 
 using testsupport::AssertionRecorder;
 

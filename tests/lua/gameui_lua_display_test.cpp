@@ -8,6 +8,7 @@
 #include "G3D/Color3uint8.h"
 #include "G3D/GImage.h"
 #include "common/assertionrecorder.h"
+#include "common/files.h"
 #include "common/gltest.h"
 #include "harness/scratch_folder.h"
 #include "ui/gameui.h"
@@ -60,6 +61,6 @@ TEST_F(ScriptedMenuDrawing, BackgroundButtonSpriteAndText) {
             if (c.g > 0.8f && c.b > 0.8f) ++white;
         }
     EXPECT_GT(white, 20);
-    if (std::getenv("VELMARIN_SAVE_FRAMES")) gltest::screenshot(rd()).save("scripted_menu.png");
+    if (std::getenv("VELMARIN_SAVE_FRAMES")) gltest::screenshot(rd()).save(testsupport::keptPicturePath("scripted_menu.png"));
     rd()->endFrame();
 }

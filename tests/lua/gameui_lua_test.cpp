@@ -241,6 +241,7 @@ TEST_F(Script, FontsComeFromTheRunningApplicationsDataFolder) {
     GApp::Settings settings;
     settings.headless = true;
     settings.writeLicenseFile = false;
+    settings.logFilename = path("log.txt");
     settings.dataDir = dir + "/";
     write("AddText(G_UI, {font = 'menu.fnt', text = 'x'})\n");
 

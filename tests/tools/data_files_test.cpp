@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "ByteWriter.h"
 #include "FontAtlas.h"
 #include "IfsMesh.h"
 #include "Image.h"
+#include "harness/scratch_folder.h"
 
 namespace {
 
@@ -564,9 +563,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ButtonImage,
 // Running a tool again gives the very same bytes for every file it makes.
 TEST(Tools, MakeTheSameBytesOnEveryRun) {
     namespace fs = std::filesystem;
-    fs::path out = fs::temp_directory_path() / ("velmarin-tools-" + std::to_string(::getpid()));
-    fs::remove_all(out);
-    fs::create_directories(out);
+    const fs::path out = harness::makeScratchFolder("tools_rerun");
     struct Run {
         std::string command;
         std::vector<std::string> files;
@@ -591,16 +588,14 @@ TEST(Tools, MakeTheSameBytesOnEveryRun) {
             EXPECT_EQ(tools::readFile((out / f).string()), tools::readFile(f)) << f;
         }
     }
-    fs::remove_all(out);
 }
 
 TEST(Tools, FailLoudlyOnAMissingFont) {
     namespace fs = std::filesystem;
-    fs::path out = fs::temp_directory_path() / ("velmarin-tools-nofont-" + std::to_string(::getpid()));
+    const fs::path out = harness::makeScratchFolder("tools_nofont");
     std::string command = std::string(FONTTOOL) + " " + out.string() + " /nonexistent-font-folder 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_FALSE(fs::exists(out / "console-small.fnt"));
-    fs::remove_all(out);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "G3D/Shape.h"
 #include "assertrecorder.h"
+#include "common/logcapture.h"
 #include "vosk/odehelper.h"
 #include "worldfixture.h"
 
@@ -195,8 +196,10 @@ TEST_F(OdeHelper, ConnectivityOfGeomPairs) {
     dJointGroupDestroy(group);
 }
 
-TEST_F(OdeHelper, OdeMessagesGoToTheDebugTrace) {
+TEST_F(OdeHelper, OdeMessagesGoToTheDebugTraceAndTheLog) {
+    testsupport::LogCapture log;
     dMessage(7, "hello %d", 42);
     ASSERT_EQ(1u, rec.traces.size());
     EXPECT_EQ("ODE Message 7: hello 42\n", rec.traces[0]);
+    EXPECT_EQ("ODE Message 7: hello 42\n", log.text());
 }

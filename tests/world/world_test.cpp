@@ -7,6 +7,7 @@
 
 #include "G3D/Log.h"
 #include "common/files.h"
+#include "harness/scratch_folder.h"
 #include "vosk/odehelper.h"
 #include "vosk/settings.h"
 #include "worldfixture.h"
@@ -92,7 +93,7 @@ TEST_F(WorldRegistry, InsertionMistakesAreAssertions) {
 }
 
 TEST_F(WorldRegistry, RemovingAnUnknownNameLogsTheWorld) {
-    const std::string logFile = "world_test_log.txt";
+    const std::string logFile = harness::makeScratchFolder("world_test") + "/log.txt";
     Log::setCommonFile(logFile);
     world->insertEntity(makeBox("alpha", false), CoordinateFrame());
     world->insertEntity(makeBox("beta", false), CoordinateFrame());
@@ -101,8 +102,7 @@ TEST_F(WorldRegistry, RemovingAnUnknownNameLogsTheWorld) {
     EXPECT_EQ("false", rec.failures[0].expression);
     EXPECT_EQ("Tried to remove gamma, which was not in the world.  See log.txt for details.", rec.failures[0].message);
     EXPECT_EQ("gamma not found in:\n  0 alpha\n  1 beta\n", testsupport::readFile(logFile));
-    Log::setCommonFile("log.txt");
-    std::remove(logFile.c_str());
+    Log::setCommonFile("");
 
     // The queued name is skipped by the removal pass.
     world->simulate(0.01);
