@@ -331,7 +331,7 @@ scenario_broken_data() {
     fatal_case sphere.ifs garbage
     fatal_case crawlerButton.png truncated
     fatal_case crawlerButton.png oversize
-    grep -qxF 'Error: File larger than 520 MB ("crawlerButton.png")' "$T/err.txt" ||
+    grep -qxF 'Error: File larger than 520 MB: "crawlerButton.png"' "$T/err.txt" ||
         fail "a 3 GB crawlerButton.png: the error does not say it is too large"
     fatal_case sky/plainsky/null_plainsky512_up.jpg garbage
     skeleton_case 's/JOINT LowerBack/JOINT LowerBak/'

@@ -155,7 +155,7 @@ const Writer writers[] = {
          }
      },
      [](const std::string& p, const std::string& reason) {
-         return "Could not open the file for writing: " + reason + " (\"" + p + "\")";
+         return "Could not open the file for writing: " + reason + ": \"" + p + "\"";
      }},
 };
 

@@ -457,7 +457,7 @@ TEST(GImage, FilesLargerThanAnyImageAreRefusedUnread) {
                     message = e.what();
                 }
             });
-            EXPECT_EQ(message, "File larger than 520 MB (\"" + path + "\")");
+            EXPECT_EQ(message, "File larger than 520 MB: \"" + path + "\"");
             EXPECT_LT(read, testsupport::UNREAD_SLACK_BYTES);
         }
     }

@@ -656,7 +656,7 @@ TEST(Application, RunReportsThrownTextsAsAssertionsAndRefusedFilesAsErrors) {
         bool assertion;  // else one "Error: " line in the log
     } expected[] = {{"No such character.", true},
                     {"ControllerType unsupported by Crawler.", true},
-                    {"Error: Corrupt image (\"crawlerButton.png\")", false}};
+                    {"Error: Corrupt image: \"crawlerButton.png\"", false}};
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(expected[k].text);
         Thrower app(k);
