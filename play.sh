@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the game needs, builds it with its data (not the tests and
-# benchmarks: ./test.sh builds those), and runs it.
+# Installs what the game needs, builds it with its data and the window
+# benchmark's swap_times.so (not the tests and the other benchmarks: ./test.sh
+# builds those), and runs it.
 #   ./play.sh        soccer
 #   ./play.sh race   the race
 set -euo pipefail

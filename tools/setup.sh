@@ -9,7 +9,7 @@ VELMARIN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libode-dev libsdl2-dev libx11-dev liblua5.4-dev libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
-  xvfb xauth xdotool imagemagick
+  xvfb xdotool imagemagick
   libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
