@@ -44,7 +44,7 @@ typedef ReferenceCountedPointer<GFont> GFontRef;
 class GFont : public ReferenceCountedObject {
 public:
     // A font file that is missing, truncated or inconsistent. what() is
-    // "<reason>: \"<filename>\"", as every file refusal reads.
+    // fileRefusalText(reason, filename), as every file refusal reads.
     class Error : public std::runtime_error {
     public:
         Error(const std::string& reason, const std::string& filename);

@@ -28,7 +28,7 @@ class Color4uint8;
 class GImage {
 public:
     // A file that cannot be read or decoded. what() is
-    // "<reason>: \"<filename>\"", as every file refusal reads.
+    // fileRefusalText(reason, filename), as every file refusal reads.
     class Error : public std::runtime_error {
     public:
         Error(const std::string& reason, const std::string& filename);

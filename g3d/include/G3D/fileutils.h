@@ -14,11 +14,15 @@
 
 namespace G3D {
 
+// How every refusal of a file reads: "<reason>: \"<filename>\"", e.g.
+// File not found: "a.txt".
+std::string fileRefusalText(const std::string& reason, const std::string& filename);
+
 // Thrown when a file the layer was asked to read cannot be opened or read,
 // whatever the cause: the reason says which (see openFile).
 class FileNotFound : public std::runtime_error {
 public:
-    // what() is "<reason>: \"<filename>\"", e.g. File not found: "a.txt".
+    // what() is fileRefusalText(reason, filename).
     explicit FileNotFound(const std::string& filename,
                           const std::string& reason = "File not found");
     const std::string& filename() const { return m_filename; }

@@ -12,7 +12,7 @@
 namespace G3D {
 
 GImage::Error::Error(const std::string& reason_, const std::string& filename_)
-    : std::runtime_error(reason_ + ": \"" + filename_ + "\""), reason(reason_), filename(filename_) {}
+    : std::runtime_error(fileRefusalText(reason_, filename_)), reason(reason_), filename(filename_) {}
 
 namespace _internal {
 void checkImageSize(int64 width, int64 height, const std::string& name) {

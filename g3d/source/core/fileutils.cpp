@@ -14,8 +14,12 @@
 
 namespace G3D {
 
+std::string fileRefusalText(const std::string& reason, const std::string& filename) {
+    return reason + ": \"" + filename + "\"";
+}
+
 FileNotFound::FileNotFound(const std::string& filename, const std::string& reason)
-    : std::runtime_error(reason + ": \"" + filename + "\""), m_filename(filename), m_reason(reason) {}
+    : std::runtime_error(fileRefusalText(reason, filename)), m_filename(filename), m_reason(reason) {}
 
 namespace {
 // A limit as people say it: one byte below a whole number of GB reads as

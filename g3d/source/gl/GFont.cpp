@@ -14,7 +14,7 @@ const int CELLS_PER_ROW = 16;
 }  // namespace
 
 GFont::Error::Error(const std::string& r, const std::string& f)
-    : std::runtime_error(r + ": \"" + f + "\""), reason(r), filename(f) {}
+    : std::runtime_error(fileRefusalText(r, f)), reason(r), filename(f) {}
 
 GFontRef GFont::fromFile(const std::string& filename) {
     std::string bytes = readWholeFile(filename, MAX_FILE_BYTES);
