@@ -58,6 +58,10 @@ void ASFCharacter::buildBody() {
 }
 
 void ASFCharacter::buildBone(Node* node, CoordinateFrame parentFrame) {
+    // Built already (a second buildBody): the bone and everything below it
+    // are left as they are.
+    if (hasPart(node->name)) return;
+
     Bone* bone = dynamic_cast<Bone*>(node);
     if (bone && bone->length > 0) {
         const std::string jointName = (node->parent ? node->parent->name : root.name) + node->name;

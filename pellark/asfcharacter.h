@@ -84,7 +84,8 @@ public:
     // the skeleton read. Once, before insertion into the World.
     virtual void buildBody();
     // Builds node (a bone) and then its children; parentFrame is the parent
-    // node's skeleton frame.
+    // node's skeleton frame. A node whose part exists already is skipped
+    // with its children.
     virtual void buildBone(Node* node, G3D::CoordinateFrame parentFrame);
     // Fills the bones' gains.
     virtual void setupGains() = 0;

@@ -205,6 +205,19 @@ TEST_F(CharacterTest, HoldRestPoseGivesEveryServoTheZeroGoal) {
     }
 }
 
+TEST_F(CharacterTest, SecondBuildSkipsEveryBoneWhosePartExists) {
+    TestCharacter c("twice", fixturePath("small.bvh"), false);
+    const int parts = c.parts.size(), joints = c.joints.size(), servos = c.servos.size();
+    const int exceptionCalls = c.exceptionCalls;
+    c.buildBody();
+    EXPECT_EQ(c.parts.size(), parts);
+    EXPECT_EQ(c.joints.size(), joints);
+    EXPECT_EQ(c.servos.size(), servos);
+    // The neighbour lists are made again, so the hook runs once more per pair.
+    EXPECT_EQ(c.exceptionCalls, 2 * exceptionCalls);
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
+}
+
 TEST_F(CharacterTest, DefaultBoneThicknessIsReadByEveryBone) {
     TestCharacter thick("thick", fixturePath("small.bvh"), false);
     EXPECT_FLOAT_EQ(thick.bone("Spine")->thickness, 0.8f);
