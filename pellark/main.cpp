@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     settings.window.fsaaSamples = 4;
     settings.useNetwork = false;
 
-    if (!G3D::fileExists("grid.png")) {
+    std::string reason;
+    if (G3D::lookUpFile("grid.png", reason) == G3D::FileLookup::MISSING) {
         if (chdir("build/install") != 0) {
             // Stay where we are; the check below reports it.
         }
@@ -32,10 +33,18 @@ int main(int argc, char** argv) {
         cwd[0] = '\0';
     }
     // A folder without the data is the user's setup, not a programming
-    // error: say which folder was searched last and fail.
-    if (!G3D::fileExists("grid.png")) {
-        G3D::GApp::reportError(std::string("Velmarin cannot find its data files. (") + cwd + ")");
-        return 1;
+    // error: say which folder was searched last and fail. A grid.png there
+    // that cannot be reached (a folder that may not be searched) is not
+    // missing: the system's reason, naming it in that folder.
+    switch (G3D::lookUpFile("grid.png", reason)) {
+        case G3D::FileLookup::FOUND:
+            break;
+        case G3D::FileLookup::MISSING:
+            G3D::GApp::reportError(std::string("Velmarin cannot find its data files. (") + cwd + ")");
+            return 1;
+        case G3D::FileLookup::UNREACHABLE:
+            G3D::GApp::reportError(G3D::fileRefusalText(reason, cwd[0] ? std::string(cwd) + "/grid.png" : "grid.png"));
+            return 1;
     }
     G3D::debugPrintf("cwd = %s\n", cwd);
 

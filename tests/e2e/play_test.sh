@@ -198,8 +198,9 @@ scenario_robustness() {
 # "missing", "empty", "garbage" (text where the format wants binary),
 # "truncated" (the first 100 bytes of the real file), "oversize" (3 GB,
 # sparse: it takes no disk), "fifo" (a FIFO nobody writes to), "zero" (a
-# link to /dev/zero) or "sed:SCRIPT" (the real file changed by the sed
-# script).
+# link to /dev/zero), "loop" (a link to itself), "locked-folder" (the real
+# file, in a folder of mode 000: see as_player_program) or "sed:SCRIPT"
+# (the real file changed by the sed script).
 broken_workdir() {
     local dir="$1" file="$2" how="$3"
     # A second broken file goes into the same copy.
@@ -226,6 +227,8 @@ broken_workdir() {
         oversize) truncate -s 3G "$dir/$file" ;;
         fifo) mkfifo "$dir/$file" ;;
         zero) ln -s /dev/zero "$dir/$file" ;;
+        loop) ln -s "$(basename "$file")" "$dir/$file" ;;
+        locked-folder) ln -s "$INSTALL/$file" "$dir/$file" && chmod 000 "$(dirname "$dir/$file")" ;;
         sed:*) sed "${how#sed:}" "$INSTALL/$file" >"$dir/$file" ;;
     esac
 }
@@ -362,14 +365,64 @@ scenario_broken_data() {
     note "without a display: \"$(cat "$T/err.txt")\", status 1"
 }
 
+# The program as a player runs it, with no permission override: root runs it
+# without the capabilities that override file permissions (so a folder of
+# mode 000 is closed to it too), anyone else as it is.
+as_player_program() {
+    AS_PLAYER="$T/as_player"
+    if [ "$(id -u)" = 0 ]; then
+        local caps=-dac_override,-dac_read_search
+        printf '#!/bin/sh\nexec setpriv --inh-caps=%s --bounding-set=%s -- "%s" "$@"\n' "$caps" "$caps" "$BIN" \
+            >"$AS_PLAYER"
+    else
+        printf '#!/bin/sh\nexec "%s" "$@"\n' "$BIN" >"$AS_PLAYER"
+    fi
+    chmod +x "$AS_PLAYER"
+}
+
 # A FIFO, or a link to an endless device, in place of a file the program
 # reads is refused at once, without waiting for a writer or reading without
 # end: an error for a file it cannot start without, a warning for one it can.
+# A file that is there but out of reach (a link to itself, in a folder that
+# may not be searched) is not called missing: the one line gives the
+# system's reason, worded as the file's own refusal.
 scenario_special_files() {
     fatal_case console-small.fnt fifo
     fatal_case crawlerButton.png fifo
     fatal_case sky/plainsky/null_plainsky512_up.jpg zero
     warning_case fifo dominant.fnt test_maps/textures/field.jpg
+
+    as_player_program
+    fatal_case console-small.fnt loop
+    grep -qxF 'Error: Too many levels of symbolic links: "console-small.fnt"' "$T/err.txt" ||
+        fail "console-small.fnt a link to itself: the error does not give the system's reason"
+    fatal_case grid.png loop
+    grep -qx 'Error: Too many levels of symbolic links: ".*/grid.png"' "$T/err.txt" ||
+        fail "grid.png a link to itself: the error does not give the system's reason"
+    BIN="$AS_PLAYER" fatal_case test_maps/maps/soccer.bsp locked-folder
+    grep -qxF 'Error: Permission denied: "test_maps/maps/soccer.bsp"' "$T/err.txt" ||
+        fail "the maps folder unreadable: the error does not give the system's reason"
+
+    # The level textures out of reach: one warning for the folder's files,
+    # none of them "missing", and the game plays without them.
+    local dir="$T/lockedtextures"
+    broken_workdir "$dir" test_maps/textures/field.jpg locked-folder
+    BIN="$AS_PLAYER" start_game "$dir"
+    wait_for_first_menu
+    local expected='Warning: Cannot load the level texture: Permission denied: "test_maps/textures/field.jpg";'
+    expected+=' the level is drawn without it'
+    [ "$(grep -c '^Warning: ' "$T/err.txt")" = 1 ] && grep -qxF "$expected" "$T/err.txt" ||
+        fail "the level textures folder unreadable: expected one warning giving the system's reason"
+    ! grep -q "Texture missing" "$dir/log.txt" ||
+        fail "the level textures folder unreadable: a texture was called missing"
+    note "the level textures folder unreadable: \"$(grep '^Warning: ' "$T/err.txt")\""
+    choose_players 2 1
+    key p
+    wait_for running 30 '! paused_shown running' || fail "'p' did not start the game without its level textures"
+    note "the game plays without its level textures"
+    escape_ends_with_zero
+    # Let the folders be cleaned up by any user.
+    chmod -R u+rwX "$T"
 }
 
 # ---- Lost devices ------------------------------------------------------------------
@@ -384,7 +437,7 @@ scenario_lost_devices() {
     start_game "$T/fifo"
     wait_for_first_menu
     [ "$(grep -c '^Warning: ' "$T/err.txt")" = 1 ] &&
-        grep -qxF 'Warning: Cannot write the log file "log.txt": Not a regular file' "$T/err.txt" ||
+        grep -qxF 'Warning: Cannot write the log file: Not a regular file: "log.txt"' "$T/err.txt" ||
         fail "log.txt a FIFO: expected one warning saying it is not a regular file"
     note "log.txt a FIFO: \"$(grep '^Warning: ' "$T/err.txt")\""
     escape_ends_with_zero

@@ -3,6 +3,9 @@
 // camera placement, the stock entities and the HUD's mouse handling.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -20,6 +23,7 @@
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
 #include "common/assertionrecorder.h"
+#include "common/specialfiles.h"
 #include "fmod/fmod.hpp"
 #include "harness/scratch_folder.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
@@ -275,26 +279,39 @@ TEST(AppRunner, DebugFontThatCannotBeLoadedStopsTheAppWithAnErrorNamingIt) {
         std::ofstream out(folder + "broken.fnt", std::ios::binary);
         out << "VFNT but nothing after";
     }
+    ASSERT_EQ(::symlink("loop.fnt", (folder + "loop.fnt").c_str()), 0);
+    ASSERT_EQ(::mkdir((folder + "locked").c_str(), 0), 0);
+    // Only a font that does not exist is "neither in" a place; one that is
+    // there out of reach gives the system's reason, naming it.
     const struct {
-        const char* font;
-        const char* says;
-    } cases[] = {{"no-such-font.fnt", "is neither in"}, {"broken.fnt", "Unsupported font version"}};
+        std::string font;
+        std::string says;
+    } cases[] = {{"no-such-font.fnt", "is neither in"},
+                 {"broken.fnt", "Unsupported font version"},
+                 {"loop.fnt", "Too many levels of symbolic links: \"" + folder + "loop.fnt\""},
+                 {"locked/console.fnt", "Permission denied: \"" + folder + "locked/console.fnt\""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
-        AssertionRecorder rec;
-        GApp::Settings s = headlessSettings();
-        s.dataDir = folder;
-        s.debugFontName = c.font;
-        try {
-            VApp app(s);
-            ADD_FAILURE() << "the application was built without its debug font";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.font)) << e.what();
-            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.says)) << e.what();
-        }
-        EXPECT_TRUE(rec.failures.empty()) << "a data file is no assertion";
+        // Run without the permission override that root has.
+        const std::string said = testsupport::inChildProcess([&] {
+            AssertionRecorder rec;
+            GApp::Settings s = headlessSettings();
+            s.dataDir = folder;
+            s.debugFontName = c.font;
+            std::string text = "the application was built without its debug font";
+            try {
+                VApp app(s);
+            } catch (const std::runtime_error& e) {
+                text = e.what();
+            }
+            World::destroyInstance();
+            return text + (rec.failures.empty() ? "" : " (and an assertion: a data file is none)");
+        });
+        EXPECT_NE(std::string::npos, said.find(c.font)) << said;
+        EXPECT_NE(std::string::npos, said.find(c.says)) << said;
+        EXPECT_EQ(std::string::npos, said.find("assertion")) << said;
     }
-    World::destroyInstance();
+    ::chmod((folder + "locked").c_str(), 0755);
 }
 
 TEST(SoundSystem, CreatedWithTheAppAndReleasedWithIt) {

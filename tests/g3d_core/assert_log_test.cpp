@@ -230,7 +230,7 @@ TEST(Log, AFileThatCannotBeWrittenIsOneWarningAndTheProgramGoesOn) {
             log.printFilesUsed();
         }
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "Warning: Cannot write the log file \"" + c.file + "\": " + c.reason + "\n");
+                  "Warning: Cannot write the log file: " + c.reason + ": \"" + c.file + "\"\n");
     }
 }
 
@@ -251,8 +251,8 @@ TEST(Files, ExistenceAndMissingFiles) {
     EXPECT_FALSE(fileExists(""));
     try {
         readWholeFile(dir + "/none");
-        FAIL() << "expected FileNotFound";
-    } catch (const FileNotFound& e) {
+        FAIL() << "expected FileRefused";
+    } catch (const FileRefused& e) {
         EXPECT_EQ(std::string(e.what()), "File not found: \"" + dir + "/none\"");
     }
     EXPECT_FALSE(filesUsed().contains(dir + "/none"));

@@ -124,7 +124,7 @@ TEST(BinaryInput, FilesAreReadWholeRecordedAndMissingOnesThrow) {
     EXPECT_FALSE(in.hasMore());
     EXPECT_TRUE(filesUsed().contains(path));
 
-    EXPECT_THROW(BinaryInput(dir + "/nothing.bin", G3D_LITTLE_ENDIAN), FileNotFound);
+    EXPECT_THROW(BinaryInput(dir + "/nothing.bin", G3D_LITTLE_ENDIAN), FileRefused);
 }
 
 TEST(BinaryOutput, BigEndianAndUnwritableFile) {
@@ -139,7 +139,7 @@ TEST(BinaryOutput, BigEndianAndUnwritableFile) {
     try {
         bad.commit();
         FAIL() << "expected an error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/x.bin"), std::string::npos);
+    } catch (const FileRefused& e) {
+        EXPECT_EQ(e.filename(), "/nonexistent-folder/x.bin");
     }
 }

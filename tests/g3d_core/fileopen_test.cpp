@@ -47,7 +47,7 @@ std::function<std::string(const std::string&)> refusal(Read read) {
         try {
             read(path);
             return "read";
-        } catch (const FileNotFound& e) {
+        } catch (const FileRefused& e) {
             if (e.filename() != path) return "names another file: " + e.filename();
             return e.what();
         }
@@ -102,6 +102,67 @@ TEST(FileOpen, EveryReaderRefusesWhatItCannotReadWithTheSameReasonAtOnce) {
               "0");
 }
 
+std::string named(FileLookup found) {
+    switch (found) {
+        case FileLookup::FOUND: return "FOUND";
+        case FileLookup::MISSING: return "MISSING";
+        case FileLookup::UNREACHABLE: return "UNREACHABLE";
+    }
+    return "?";
+}
+
+TEST(FileLookUp, OnlyWhatDoesNotExistIsMissingElseTheSystemsReasonAsTheOpenGivesIt) {
+    const std::string dir = harness::makeScratchFolder("g3d_core_test");
+    testsupport::writeFile(dir + "/file", std::string("x"));
+    ASSERT_EQ(::mkdir((dir + "/locked").c_str(), 0755), 0);
+    testsupport::writeFile(dir + "/locked/file", std::string("x"));
+    ASSERT_EQ(::chmod((dir + "/locked").c_str(), 0), 0);
+    ASSERT_EQ(::symlink("loop", (dir + "/loop").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/none").c_str(), (dir + "/dangling-link").c_str()), 0);
+    const struct {
+        std::string what;
+        std::string path;
+        FileLookup found;
+        std::string reason;
+    } cases[] = {
+        {"a file", dir + "/file", FileLookup::FOUND, ""},
+        {"a folder", dir, FileLookup::FOUND, ""},
+        // Looked up, not opened: its own mode does not count.
+        {"a file of mode 000", testsupport::makeLockedFile(dir + "/mode000"), FileLookup::FOUND, ""},
+        {"nothing", dir + "/none", FileLookup::MISSING, ""},
+        {"an empty name", "", FileLookup::MISSING, ""},
+        {"a link to nothing", dir + "/dangling-link", FileLookup::MISSING, ""},
+        {"in a folder that may not be searched", dir + "/locked/file", FileLookup::UNREACHABLE, "Permission denied"},
+        // Whether it exists cannot be told.
+        {"nothing in a folder that may not be searched", dir + "/locked/none", FileLookup::UNREACHABLE,
+         "Permission denied"},
+        {"a link to itself", dir + "/loop", FileLookup::UNREACHABLE, "Too many levels of symbolic links"},
+        {"below a file", dir + "/file/below", FileLookup::UNREACHABLE, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the look-up says, fileExists, and for a file out of reach
+        // whether the refusal of reading it reads the same.
+        const std::string said = inChildProcess([&] {
+            std::string reason = "left over";
+            const FileLookup found = lookUpFile(c.path, reason);
+            std::string text = named(found) + " [" + reason + "] " +
+                               (fileExists(c.path) ? "exists" : "does not exist");
+            if (found == FileLookup::UNREACHABLE) {
+                try {
+                    readWholeFile(c.path);
+                } catch (const FileRefused& e) {
+                    if (e.what() != fileRefusalText(reason, c.path)) text += "; reading says " + std::string(e.what());
+                }
+            }
+            return text;
+        });
+        EXPECT_EQ(said, named(c.found) + " [" + c.reason + "] " +
+                            (c.found == FileLookup::FOUND ? "exists" : "does not exist"));
+    }
+    ::chmod((dir + "/locked").c_str(), 0755);
+}
+
 TEST(FileOpen, ALinkToARegularFileIsRead) {
     const std::string dir = harness::makeScratchFolder("g3d_core_test");
     testsupport::writeFile(dir + "/text", std::string("linked"));
@@ -129,7 +190,7 @@ const Writer writers[] = {
          return ::testing::internal::GetCapturedStderr();
      },
      [](const std::string& p, const std::string& reason) {
-         return "Warning: Cannot write the log file \"" + p + "\": " + reason + "\n";
+         return "Warning: Cannot write the log file: " + reason + ": \"" + p + "\"\n";
      }},
     {"BinaryOutput",
      [](const std::string& p) -> std::string {
@@ -138,12 +199,13 @@ const Writer writers[] = {
              out.writeInt32(7);
              out.commit();
              return "";
-         } catch (const std::exception& e) {
+         } catch (const FileRefused& e) {
+             if (e.filename() != p) return "names another file: " + e.filename();
              return e.what();
          }
      },
      [](const std::string& p, const std::string& reason) {
-         return "Could not open \"" + p + "\" for writing: " + reason;
+         return "Could not open the file for writing: " + reason + ": \"" + p + "\"";
      }},
     {"GImage::save",
      [](const std::string& p) -> std::string {
@@ -194,7 +256,7 @@ TEST(FileOpen, ALogThatCannotBeWrittenToTheEndWarnsOnce) {
         }
         return ::testing::internal::GetCapturedStderr();
     });
-    EXPECT_EQ(warning, "Warning: Cannot write the log file \"" + log + "\": File too large\n");
+    EXPECT_EQ(warning, "Warning: Cannot write the log file: File too large: \"" + log + "\"\n");
 }
 
 }  // namespace

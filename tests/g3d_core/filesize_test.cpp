@@ -36,7 +36,7 @@ TEST(FileSize, OversizeFilesAreRefusedUnreadByEveryLimitedReader) {
         try {
             c.read(huge);
             ADD_FAILURE() << "an oversize file was read";
-        } catch (const FileTooLarge& e) {
+        } catch (const FileRefused& e) {
             EXPECT_EQ(std::string(e.what()), "File larger than 2 GB: \"" + huge + "\"");
             EXPECT_EQ(e.filename(), huge);
         }
@@ -50,7 +50,7 @@ TEST(FileSize, LimitHoldsForSizedFilesAndForFilesThatReportNoSize) {
     testsupport::writeFile(ten, std::string("0123456789"));
     EXPECT_EQ(readWholeFile(ten, 10), "0123456789");
     EXPECT_EQ(readWholeFileBytes(ten, 10).size(), 10u);
-    EXPECT_THROW(readWholeFile(ten, 9), FileTooLarge);
+    EXPECT_THROW(readWholeFile(ten, 9), FileRefused);
 
     // A regular file of size 0 whose text is made as it is read: read only
     // up to the limit, then refused.
@@ -58,7 +58,7 @@ TEST(FileSize, LimitHoldsForSizedFilesAndForFilesThatReportNoSize) {
     try {
         readWholeFileBytes(noSize, 100);
         ADD_FAILURE() << noSize << " was read whole";
-    } catch (const FileTooLarge& e) {
+    } catch (const FileRefused& e) {
         EXPECT_EQ(std::string(e.what()), "File larger than 100 bytes: \"" + noSize + "\"");
     }
     // A refused file is not one of the files used.

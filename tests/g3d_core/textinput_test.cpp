@@ -156,8 +156,8 @@ TEST(TextInput, FilesAreRecordedAndAMissingFileThrows) {
 
     try {
         TextInput missing(dir + "/missing.asf", readerOptions());
-        FAIL() << "expected FileNotFound";
-    } catch (const FileNotFound& e) {
+        FAIL() << "expected FileRefused";
+    } catch (const FileRefused& e) {
         EXPECT_EQ(e.filename(), dir + "/missing.asf");
         EXPECT_NE(std::string(e.what()).find("missing.asf"), std::string::npos);
     }

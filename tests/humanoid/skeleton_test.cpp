@@ -286,7 +286,7 @@ TEST_F(ReaderTest, FilesLargerThan2GBAreRefusedUnread) {
         try {
             c.read(SkeletonSource::file(path));
             ADD_FAILURE() << "an oversize file was read";
-        } catch (const FileTooLarge& e) {
+        } catch (const FileRefused& e) {
             EXPECT_EQ(std::string(e.what()), "File larger than 2 GB: \"" + path + "\"");
         }
         EXPECT_LT(testsupport::bytesReadSoFar() - before, testsupport::UNREAD_SLACK_BYTES);

@@ -1,6 +1,9 @@
 // The BSP loader on generated levels and on damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -10,6 +13,7 @@
 #include "LevelTextures.h"
 #include "Levels.h"
 #include "common/oversizefiles.h"
+#include "common/specialfiles.h"
 #include "harness/scratch_folder.h"
 #include "levelfixtures.h"
 
@@ -229,11 +233,46 @@ TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
     EXPECT_TRUE(map.textures[4].isNull());
     // A broken file is a warning on stderr and in the log, naming the file
     // once; a missing one goes to the log only.
-    const std::string warning = "Warning: Cannot load the level texture \"" + dir +
-                                "textures/broken.jpg\": Corrupt JPEG: Not a JPEG file: starts with 0x33 0x33; "
-                                "the level is drawn without it\n";
+    const std::string warning =
+        "Warning: Cannot load the level texture: Corrupt JPEG: Not a JPEG file: starts with 0x33 0x33: \"" + dir +
+        "textures/broken.jpg\"; the level is drawn without it\n";
     EXPECT_EQ(stderrText, warning);
     EXPECT_EQ(log.text(), warning + "Texture missing: \"" + dir + "textures/absent\"\n");
+}
+
+TEST(BspLoader, TexturesOutOfReachAreNotMissingButOneWarningWithTheSystemsReason) {
+    const std::string dir = harness::makeScratchFolder("levels_test") + "/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir + "locked " + dir + "loops " + dir + "maps").c_str()), 0);
+    // Three textures in a folder that may not be searched (where one that
+    // does not exist cannot be told from the others), a texture that is a
+    // link to itself, and one that is nowhere.
+    writeBytes(dir + "locked/a.jpg", {0x33});
+    writeBytes(dir + "locked/b.tga", {0x33});
+    ASSERT_EQ(::symlink("self.jpg", (dir + "loops/self.jpg").c_str()), 0);
+    levelgen::LevelDescription d = smallLevel();
+    d.textures = {{"locked/a", 1, 1}, {"locked/b", 1, 1}, {"locked/c", 1, 1}, {"loops/self", 1, 1},
+                  {"textures/absent", 1, 1}};
+    writeBytes(dir + "maps/t.bsp", levelgen::buildLevel(d).serialize());
+    ASSERT_EQ(::chmod((dir + "locked").c_str(), 0), 0);
+
+    // What the load returns, which textures it made, stderr and the log.
+    const std::string said = testsupport::inChildProcess([&] {
+        LogCapture log;
+        Map map;
+        ::testing::internal::CaptureStderr();
+        const bool loaded = map.load(dir, "t.bsp");
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        std::string made;
+        for (int i = 0; i < map.textures.size(); ++i) made += map.textures[i].isNull() ? "-" : "T";
+        return std::string(loaded ? "loaded " : "refused ") + made + "\n" + stderrText + "--- log\n" + log.text();
+    });
+    ::chmod((dir + "locked").c_str(), 0755);
+    const std::string locked = "Warning: Cannot load the level texture: Permission denied: \"" + dir +
+                               "locked/a.jpg\"; the level is drawn without it\n";
+    const std::string loop = "Warning: Cannot load the level texture: Too many levels of symbolic links: \"" + dir +
+                             "loops/self.jpg\"; the level is drawn without it\n";
+    EXPECT_EQ(said, "loaded -----\n" + locked + loop + "--- log\n" + locked + loop + "Texture missing: \"" + dir +
+                        "textures/absent\"\n");
 }
 
 TEST(BspLoader, LightMapsAreBrightenedAndSolidContentsMarked) {
@@ -379,9 +418,47 @@ TEST(BspLoader, LevelLargerThan2GBIsRefusedFromItsSizeUnread) {
     const long long before = testsupport::bytesReadSoFar();
     EXPECT_FALSE(map.load(dir, "huge.bsp"));
     EXPECT_LT(testsupport::bytesReadSoFar() - before, testsupport::UNREAD_SLACK_BYTES);
-    const std::string refusal = "Level \"" + dir + "maps/huge.bsp\" refused: the file is larger than 2 GB";
+    const std::string refusal = "File larger than 2 GB: \"" + dir + "maps/huge.bsp\"";
     EXPECT_EQ(map.loadError(), refusal);
     EXPECT_EQ(log.text(), refusal + "\n");
+}
+
+TEST(BspLoader, ALevelOutOfReachIsNotMissingButRefusedWithTheSystemsReason) {
+    const std::vector<uint8_t> level = levelgen::buildLevel(smallLevel()).serialize();
+    const struct {
+        const char* what;
+        std::function<void(const std::string& maps)> make;
+        const char* reason;
+    } cases[] = {
+        {"in a folder that may not be searched",
+         [&](const std::string& maps) {
+             ASSERT_EQ(::mkdir(maps.c_str(), 0755), 0);
+             writeBytes(maps + "/t.bsp", level);
+             ASSERT_EQ(::chmod(maps.c_str(), 0), 0);
+         },
+         "Permission denied"},
+        {"a link to itself",
+         [](const std::string& maps) {
+             ASSERT_EQ(::mkdir(maps.c_str(), 0755), 0);
+             ASSERT_EQ(::symlink("t.bsp", (maps + "/t.bsp").c_str()), 0);
+         },
+         "Too many levels of symbolic links"},
+        {"below a file", [&](const std::string& maps) { writeBytes(maps, level); }, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = harness::makeScratchFolder("levels_test") + "/";
+        c.make(dir + "maps");
+        const std::string said = testsupport::inChildProcess([&] {
+            LogCapture log;
+            Map map;
+            const bool loaded = map.load(dir, "t.bsp");
+            return (loaded ? "loaded" : map.loadError()) + "\n--- log\n" + log.text();
+        });
+        ::chmod((dir + "maps").c_str(), 0755);
+        const std::string refusal = std::string(c.reason) + ": \"" + dir + "maps/t.bsp\"";
+        EXPECT_EQ(said, refusal + "\n--- log\n" + refusal + "\n");
+    }
 }
 
 // A file image damaged in one way, and words its log line must contain.

@@ -2,6 +2,9 @@
 // materials, the profile, posing into posed models, and graphics data.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "G3D/GImage.h"
@@ -10,6 +13,7 @@
 #include "G3D/Texture.h"
 #include "G3D/fileutils.h"
 #include "G3D/g3dmath.h"
+#include "common/specialfiles.h"
 #include "harness/scratch_folder.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
@@ -131,7 +135,7 @@ TEST_F(ModelFiles, FileEndingPicksTheReader) {
 }
 
 TEST_F(ModelFiles, MissingIFSThrows) {
-    EXPECT_THROW(ArticulatedModel::fromFile(path("absent.ifs")), FileNotFound);
+    EXPECT_THROW(ArticulatedModel::fromFile(path("absent.ifs")), FileRefused);
 }
 
 TEST_F(ModelFiles, ThreeDSObjectsBecomeUniquelyNamedRootParts) {
@@ -193,6 +197,42 @@ TEST_F(ModelFiles, ThreeDSMaterialsTexturesAndLogLines) {
 
     EXPECT_EQ(log.text(), "Could not load texture 'missing.png'\n"
                           "Referenced unknown material 'Nowhere'\n");
+}
+
+TEST_F(ModelFiles, ThreeDSTexturesOutOfReachAreWarningsWithTheSystemsReason) {
+    const std::string sub = folder + "/art";
+    ASSERT_EQ(system(("mkdir -p " + sub + "/locked").c_str()), 0);
+    GImage(2, 2, 3).save(sub + "/locked/wood.png");
+    ASSERT_EQ(::chmod((sub + "/locked").c_str(), 0), 0);
+    ASSERT_EQ(::symlink("loop.png", (sub + "/loop.png").c_str()), 0);
+
+    ChunkWriter w;
+    w.begin(0x4D4D).begin(0x3D3D);
+    material(w, "Locked", "locked/wood.png", false);  // next to the model, in a folder that may not be searched
+    material(w, "Loop", "loop.png", false);           // next to the model, a link to itself
+    meshObject(w, "Thing", TRIANGLE, {0, 1, 2}, {{"Locked", {0}}, {"Loop", {0}}});
+    w.end().end();
+    modeltest::writeFile(sub + "/thing.3ds", w.bytes());
+
+    // Untextured lists, stderr and the log.
+    const std::string said = testsupport::inChildProcess([&] {
+        modeltest::LogCapture log;
+        ::testing::internal::CaptureStderr();
+        const ArticulatedModelRef m = ArticulatedModel::fromFile(sub + "/thing.3ds");
+        std::string text = ::testing::internal::GetCapturedStderr() + "--- log\n" + log.text();
+        for (const ArticulatedModel::Part& p : m->partArray) {
+            for (const ArticulatedModel::Part::TriList& list : p.triListArray) {
+                if (list.material.diffuse.map.notNull()) text += "--- a list is textured\n";
+            }
+        }
+        return text;
+    });
+    ::chmod((sub + "/locked").c_str(), 0755);
+    const std::string warnings = "Warning: Cannot load the model texture: Permission denied: \"" + sub +
+                                 "/locked/wood.png\"; the model is drawn without it\n"
+                                 "Warning: Cannot load the model texture: Too many levels of symbolic links: \"" +
+                                 sub + "/loop.png\"; the model is drawn without it\n";
+    EXPECT_EQ(said, warnings + "--- log\n" + warnings);
 }
 
 TEST_F(ModelFiles, ThreeDSPartFramePlacesTheVerticesBack) {

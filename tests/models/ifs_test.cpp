@@ -146,9 +146,9 @@ TEST_F(IFSFiles, ErrorsNameTheFile) {
     }
 }
 
-TEST_F(IFSFiles, MissingFileThrowsFileNotFound) {
-    EXPECT_THROW(load(path("nothing-here.ifs")), FileNotFound);
-    EXPECT_THROW(load(path("nothing-here.ply2")), FileNotFound);
+TEST_F(IFSFiles, MissingFileIsRefused) {
+    EXPECT_THROW(load(path("nothing-here.ifs")), FileRefused);
+    EXPECT_THROW(load(path("nothing-here.ply2")), FileRefused);
 }
 
 TEST_F(IFSFiles, PLY2IsReadByItsEndingInAnyCase) {

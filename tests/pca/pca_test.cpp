@@ -142,7 +142,7 @@ TEST(PCAFiles, FilesLargerThan2GBAreRefusedUnread) {
         try {
             delete read(huge);
             ADD_FAILURE() << "an oversize file was read";
-        } catch (const FileTooLarge& e) {
+        } catch (const FileRefused& e) {
             EXPECT_EQ(std::string(e.what()), "File larger than 2 GB: \"" + huge + "\"");
         }
         EXPECT_LT(testsupport::bytesReadSoFar() - before, testsupport::UNREAD_SLACK_BYTES);

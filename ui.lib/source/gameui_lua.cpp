@@ -259,7 +259,7 @@ void GameUI::runScript(const std::string& scriptFile) {
     std::string text;
     try {
         text = readWholeFile(scriptFile, MAX_SCRIPT_BYTES);
-    } catch (const FileNotFound& e) {
+    } catch (const FileRefused& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return;
     }

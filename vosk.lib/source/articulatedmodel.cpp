@@ -1,5 +1,6 @@
 #include "vosk/articulatedmodel/articulatedmodel.h"
 
+#include "G3D/GApp.h"
 #include "G3D/IFSModel.h"
 #include "G3D/Log.h"
 #include "G3D/Matrix3.h"
@@ -185,11 +186,19 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
                             // GIF is not read: a PNG of the same name stands in.
                             textureName = textureName.substr(0, textureName.size() - 3) + "png";
                         }
-                        if (!fileExists(textureName) && fileExists(folder + textureName)) {
-                            textureName = folder + textureName;
+                        std::string reason;
+                        FileLookup found = lookUpFile(textureName, reason);
+                        if (found == FileLookup::MISSING) {
+                            const FileLookup besideModel = lookUpFile(folder + textureName, reason);
+                            if (besideModel != FileLookup::MISSING) {
+                                textureName = folder + textureName;
+                                found = besideModel;
+                            }
                         }
+                        // The folder is ours; the name after it comes from the file.
+                        const std::string shownName = messageText(textureName, folder.size() + MESSAGE_TEXT_LIMIT);
                         bool loaded = false;
-                        if (fileExists(textureName)) {
+                        if (found == FileLookup::FOUND) {
                             try {
                                 triList.material.diffuse.map = textures.loadTexture(
                                     textureName, TextureFormat::AUTO, Texture::TILE,
@@ -199,11 +208,12 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
                                 // An unreadable image is treated like a missing one.
                             }
                         }
-                        if (!loaded) {
-                            // The folder is ours; the name after it comes from the file.
-                            Log::common()->printf(
-                                "Could not load texture '%s'\n",
-                                messageText(textureName, folder.size() + MESSAGE_TEXT_LIMIT).c_str());
+                        if (found == FileLookup::UNREACHABLE) {
+                            // There, but out of reach: the model goes on without it.
+                            GApp::reportWarning("Cannot load the model texture: " + fileRefusalText(reason, shownName) +
+                                                "; the model is drawn without it");
+                        } else if (!loaded) {
+                            Log::common()->printf("Could not load texture '%s'\n", shownName.c_str());
                         }
                     }
                     triList.material.diffuse.constant = material.diffuse;

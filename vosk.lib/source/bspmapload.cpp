@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "G3D/BinaryInput.h"
 #include "G3D/GApp.h"
@@ -42,7 +43,6 @@ const long long MAX_VISIBILITY_BYTES_30 = 32LL << 20;
 // Offsets and lengths in the file are int32: larger files cannot be valid,
 // and are refused from their size, unread.
 const int64 MAX_LEVEL_BYTES = MAX_32_BIT_FILE_BYTES;
-const char* const TOO_LARGE = "the file is larger than 2 GB";
 
 // Lump numbers.
 enum Lump46 {
@@ -792,33 +792,47 @@ void MapLoader::buildFaceSets() {
 void MapLoader::loadTextures() {
     m_map.textures.resize(static_cast<int>(m_textureNames.size()));
     if (!m_map.makeTextures) return;
-    // A file that several texture records name is reported once.
-    std::set<std::string> unloadable;
+    // A file that several texture records name is reported once, and so is
+    // a reason that keeps the files of a folder out of reach (a folder that
+    // may not be searched): with the first file it stops. Keys: (file, "")
+    // and (folder, reason).
+    std::set<std::pair<std::string, std::string>> reported;
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
         const std::string base = m_directory + m_textureNames[i];
+        // A file there that cannot be reached is the one found: it is not
+        // missing, and the ".tga" is not tried in its place.
         std::string extension;
-        if (fileExists(base + ".jpg")) {
-            extension = ".jpg";
-        } else if (fileExists(base + ".tga")) {
-            extension = ".tga";
-        } else {
+        std::string reason;
+        FileLookup found = FileLookup::MISSING;
+        for (const char* candidate : {".jpg", ".tga"}) {
+            found = lookUpFile(base + candidate, reason);
+            if (found != FileLookup::MISSING) {
+                extension = candidate;
+                break;
+            }
+        }
+        if (found == FileLookup::MISSING) {
             Log::common()->printf("Texture missing: \"%s\"\n", loggedName(i).c_str());
             continue;
         }
         const std::string path = base + extension;
-        std::string reason;
-        try {
-            m_map.textures[static_cast<int>(i)] = Texture::fromFile(path, TextureFormat::AUTO, Texture::TILE,
-                                                                    Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
-            continue;
-        } catch (const GImage::Error& e) {
-            reason = e.reason;
-        } catch (const std::exception& e) {
-            reason = e.what();
+        std::pair<std::string, std::string> reportedAs(path, "");
+        if (found == FileLookup::UNREACHABLE) {
+            reportedAs = {path.substr(0, path.rfind('/') + 1), reason};
+        } else {
+            try {
+                m_map.textures[static_cast<int>(i)] = Texture::fromFile(
+                    path, TextureFormat::AUTO, Texture::TILE, Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
+                continue;
+            } catch (const GImage::Error& e) {
+                reason = e.reason;
+            } catch (const std::exception& e) {
+                reason = e.what();
+            }
         }
         // Play goes on without the texture, so this is a warning.
-        if (unloadable.insert(path).second) {
-            GApp::reportWarning("Cannot load the level texture \"" + loggedName(i) + extension + "\": " + reason +
+        if (reported.insert(reportedAs).second) {
+            GApp::reportWarning("Cannot load the level texture: " + fileRefusalText(reason, loggedName(i) + extension) +
                                 "; the level is drawn without it");
         }
     }
@@ -835,30 +849,41 @@ void MapLoader::makeLightmaps() {
 }
 
 namespace {
-// Logs why the level sourceName is refused and keeps it in loadError; false.
-bool refuse(std::string& loadError, const std::string& sourceName, const std::string& reason) {
-    Log::common()->printf("Level \"%s\" refused: %s\n", sourceName.c_str(), reason.c_str());
-    loadError = "Level \"" + sourceName + "\" refused: " + reason;
+// Logs why the level is refused (the whole message) and keeps it in
+// loadError; false.
+bool refuse(std::string& loadError, const std::string& message) {
+    Log::common()->printf("%s\n", message.c_str());
+    loadError = message;
     return false;
+}
+
+// A level whose content is refused: the file and the fault.
+std::string levelRefusal(const std::string& sourceName, const std::string& fault) {
+    return "Level \"" + sourceName + "\" refused: " + fault;
 }
 }  // namespace
 
 bool Map::load(const std::string& directory, const std::string& fileName) {
     const std::string path = directory + "maps/" + fileName;
-    if (!fileExists(path)) {
+    std::string reason;
+    const FileLookup found = lookUpFile(path, reason);
+    if (found == FileLookup::MISSING) {
         m_loadError = "Level \"" + path + "\" is missing";
         return false;
     }
     std::unique_ptr<BinaryInput> input;
-    try {
-        input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false, MAX_LEVEL_BYTES));
-    } catch (const FileTooLarge&) {
+    if (found == FileLookup::FOUND) {
+        try {
+            input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false, MAX_LEVEL_BYTES));
+        } catch (const FileRefused& e) {
+            reason = e.reason();
+        } catch (const std::exception& e) {
+            return refuse(m_loadError, levelRefusal(path, e.what()));
+        }
+    }
+    if (!input) {
         clearAll();  // as loadFromMemory leaves a map it refuses
-        return refuse(m_loadError, path, TOO_LARGE);
-    } catch (const FileNotFound& e) {
-        return refuse(m_loadError, path, e.reason());
-    } catch (const std::exception& e) {
-        return refuse(m_loadError, path, e.what());
+        return refuse(m_loadError, fileRefusalText(reason, path));
     }
     return loadFromMemory(input->getCArray(), static_cast<size_t>(input->getLength()), directory, path);
 }
@@ -867,18 +892,19 @@ bool Map::loadFromMemory(const uint8* data, size_t size, const std::string& dire
     clearAll();
     m_loadError.clear();
     if (data == nullptr) size = 0;
-    if (size > static_cast<size_t>(MAX_LEVEL_BYTES)) return refuse(m_loadError, sourceName, TOO_LARGE);
+    if (size > static_cast<size_t>(MAX_LEVEL_BYTES)) {
+        return refuse(m_loadError, fileRefusalText(tooLargeReason(MAX_LEVEL_BYTES), sourceName));
+    }
     MapLoader loader(*this, data, size, directory, sourceName);
     try {
         if (loader.run() != 0) {
             clearAll();
-            m_loadError = "Level \"" + sourceName +
-                          "\" refused: it is neither version 46 with \"IBSP\" nor version 30 without it";
+            m_loadError = levelRefusal(sourceName, "it is neither version 46 with \"IBSP\" nor version 30 without it");
             return false;
         }
     } catch (const Malformed& m) {
         clearAll();
-        return refuse(m_loadError, sourceName, m.what);
+        return refuse(m_loadError, levelRefusal(sourceName, m.what));
     }
     return true;
 }

@@ -192,8 +192,11 @@ std::string SuperShader::getPrelude(const Material& material) {
 std::string SuperShader::findShaderFolder() {
     const std::string probe = std::string(SHADOW_MAPPED_LIGHT_PASS) + VERTEX_SUFFIX;
     static const char* const folders[] = {"", "data/", "../"};
+    // A probe there that cannot be reached still marks the folder: reading
+    // the shaders then says why (readShaderSource).
+    std::string reason;
     for (const char* folder : folders) {
-        if (fileExists(folder + probe)) {
+        if (lookUpFile(folder + probe, reason) != FileLookup::MISSING) {
             return folder;
         }
     }
@@ -204,7 +207,8 @@ std::string SuperShader::findShaderFolder() {
 ShaderRef SuperShader::loadShader(const std::string& baseName, const std::string& prelude) {
     const std::string vertexFile = baseName + VERTEX_SUFFIX;
     const std::string fragmentFile = baseName + FRAGMENT_SUFFIX;
-    debugAssertM(fileExists(vertexFile), "Missing shader file " + vertexFile);
+    std::string reason;
+    debugAssertM(lookUpFile(vertexFile, reason) != FileLookup::MISSING, "Missing shader file " + vertexFile);
     const std::string vertexSource = prelude + readShaderSource(vertexFile);
     const std::string fragmentSource = prelude + readShaderSource(fragmentFile);
     return Shader::fromStrings(vertexFile, vertexSource, fragmentFile, fragmentSource);

@@ -30,8 +30,8 @@ public:
         int64 length;
     };
 
-    // Reads the whole file. Throws FileNotFound when it cannot be read, and
-    // FileTooLarge, without reading, when it holds more than maxLength bytes;
+    // Reads the whole file. Throws FileRefused when it cannot be read, or,
+    // without reading, when it holds more than maxLength bytes;
     // compressed = true is a debug assertion and then throws std::runtime_error.
     BinaryInput(const std::string& filename, G3DEndian fileEndian, bool compressed = false,
                 int64 maxLength = std::numeric_limits<int64>::max());

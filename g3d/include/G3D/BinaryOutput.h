@@ -51,7 +51,7 @@ public:
     const std::vector<uint8>& data() const { return m_data; }
 
     // Writes the data to the file (creating or truncating it). Throws
-    // std::runtime_error naming the file when it cannot be written.
+    // FileRefused when it cannot be written (see writeWholeFile).
     void commit();
 
 private:

@@ -32,8 +32,9 @@ public:
     GWindowSettings window;
     // Kept for compatibility; no network device exists.
     bool useNetwork = true;
-    // "<AUTO>": "./" when it holds the debug font, else "data/" when that
-    // does, else "./". Always ends in "/".
+    // "<AUTO>": "./" when it holds the debug font (one that cannot be
+    // reached counts: see lookUpFile), else "data/" when that does, else
+    // "./". Always ends in "/".
     std::string dataDir = "<AUTO>";
     std::string debugFontName = "console-small.fnt";
     std::string logFilename = "log.txt";
@@ -117,7 +118,9 @@ public:
     // Owned; never null.
     UserInput* userInput = nullptr;
     // Null when the font could not be loaded; debugFontError then names the
-    // file and what is wrong.
+    // file and what is wrong: that it is in neither place only when it does
+    // not exist; the system's reason (fileRefusalText) when it cannot be
+    // reached; else the reader's refusal.
     GFontRef debugFont;
     std::string debugFontError;
     GCamera debugCamera;

@@ -64,8 +64,8 @@ public:
     static constexpr int64 MAX_FILE_BYTES = GImage::MAX_PIXELS + (int64(1) << 20);
 
     // Loads a font file; records it as used. Throws GFont::Error (or
-    // FileNotFound when the file cannot be read, and FileTooLarge, unread,
-    // when it holds more than MAX_FILE_BYTES).
+    // FileRefused when the file cannot be read, or, unread, when it holds
+    // more than MAX_FILE_BYTES).
     static GFontRef fromFile(const std::string& filename);
 
     // Parses a font held in memory; name is used in messages. Throws

@@ -50,11 +50,11 @@ public:
 
     // Reads filename as PLY2 when its lower-cased name ends with ".ply2",
     // else as IFS, and records it as a used file. PLY2 gives the name
-    // "" and no texture coordinates. Choice: a missing file throws
-    // FileNotFound, a file larger than MAX_IFS_BYTES or MAX_PLY2_BYTES
-    // FileTooLarge (unread), and a corrupt one IFSModel::Error (every count
-    // and index is checked against the file and the limits above), so a
-    // missing model fails loudly.
+    // "" and no texture coordinates. Choice: a missing file, or one larger
+    // than MAX_IFS_BYTES or MAX_PLY2_BYTES (unread), throws FileRefused, and
+    // a corrupt one IFSModel::Error (every count and index is checked
+    // against the file and the limits above), so a missing model fails
+    // loudly.
     static void load(const std::string& filename, std::string& name,
                      Array<int>& indexArray, Array<Vector3>& vertexArray,
                      Array<Vector2>& texCoordArray);

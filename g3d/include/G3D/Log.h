@@ -16,7 +16,8 @@ public:
     // Opens filename for writing, truncating it, as openFile does (only a
     // regular file: a FIFO or a device there is refused without waiting).
     // When it cannot be opened or written (a full disk), the log says so once
-    // on stderr, as a "Warning: " line naming the file and the reason, and
+    // on stderr, as the "Warning: " line "Cannot write the log file: " and
+    // fileRefusalText (the reason, then the file), and
     // goes on: the text it cannot write is lost. An empty filename keeps no
     // file and says nothing: the text is dropped (for tests and tools that
     // want no log).

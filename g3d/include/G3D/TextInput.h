@@ -94,9 +94,9 @@ public:
     };
 
     // Reads the whole file and records it as used. Choice: a missing or
-    // unreadable file throws FileNotFound from here, and a file larger than
-    // MAX_32_BIT_FILE_BYTES (lines and characters are counted in int)
-    // FileTooLarge, unread.
+    // unreadable file throws FileRefused from here, and so does a file larger
+    // than MAX_32_BIT_FILE_BYTES (lines and characters are counted in int),
+    // unread.
     explicit TextInput(const std::string& filename, const Options& options = Options());
 
     // Tokenizes text; messages name the source "<string>".

@@ -14,17 +14,17 @@
 
 namespace G3D {
 
-// How every refusal of a file reads: "<reason>: \"<filename>\"", e.g.
-// File not found: "a.txt".
+// How every refusal of a file reads, by readers and writers alike:
+// "<reason>: \"<filename>\"", e.g. File not found: "a.txt".
 std::string fileRefusalText(const std::string& reason, const std::string& filename);
 
-// Thrown when a file the layer was asked to read cannot be opened or read,
-// whatever the cause: the reason says which (see openFile).
-class FileNotFound : public std::runtime_error {
+// Thrown when a file the layer was asked to read or write cannot be opened,
+// read or written, whatever the cause: the reason says which (see openFile;
+// a file larger than its reader takes gives tooLargeReason).
+class FileRefused : public std::runtime_error {
 public:
     // what() is fileRefusalText(reason, filename).
-    explicit FileNotFound(const std::string& filename,
-                          const std::string& reason = "File not found");
+    FileRefused(const std::string& filename, const std::string& reason);
     const std::string& filename() const { return m_filename; }
     // The cause alone, for messages that name the file their own way:
     // "File not found", "Permission denied", "Not a regular file",
@@ -36,18 +36,10 @@ private:
     std::string m_reason;
 };
 
-// Thrown instead of reading a file larger than its reader takes: the size is
-// checked before any byte is read. what() is
-// "File larger than <limit>: \"<filename>\"", e.g. "File larger than 2 GB: ...";
-// the limit is said in GB or MB where it is a whole number of them.
-class FileTooLarge : public FileNotFound {
-public:
-    FileTooLarge(const std::string& filename, int64 maxBytes);
-    int64 maxBytes() const { return m_maxBytes; }
-
-private:
-    int64 m_maxBytes;
-};
+// The reason given for a file larger than maxBytes, refused before any byte
+// is read: "File larger than <limit>", the limit said in GB or MB where it is
+// a whole number of them ("File larger than 2 GB"), else in bytes.
+std::string tooLargeReason(int64 maxBytes);
 
 // The largest file a reader with 32-bit offsets, lengths or counters can take:
 // 2 GB less one byte.
@@ -73,17 +65,41 @@ enum class FileAccess {
 // nullptr when refused, with reason set as above.
 std::FILE* openFile(const std::string& path, FileAccess access, std::string& reason);
 
-// True when path names an existing file or folder (choice: folders count),
-// relative to the working folder; case-sensitive as the file system is.
+// What looking a file up by its name found.
+enum class FileLookup {
+    FOUND,        // a file or folder is there (choice: folders count)
+    MISSING,      // nothing is there: the system says it does not exist
+    UNREACHABLE,  // something on the way stops the look-up (see lookUpFile)
+};
+
+// The one way to ask whether a file is there before opening it. Looks path
+// up (relative to the working folder; case-sensitive as the file system is;
+// links followed, so a link to nothing is MISSING) without opening it.
+// Choice: only what does not exist (the system's ENOENT, or an empty path)
+// is MISSING; any other failure is UNREACHABLE, and reason is then the
+// system's reason: "Permission denied" (a folder on the way that may not be
+// searched), "Too many levels of symbolic links", "Not a directory", ...
+// A message about it reads fileRefusalText(reason, path), as the file's own
+// refusal by openFile would. reason is emptied otherwise.
+FileLookup lookUpFile(const std::string& path, std::string& reason);
+
+// True when lookUpFile finds path (FOUND): a file that cannot be reached is
+// not said to exist.
 bool fileExists(const std::string& path);
 
 // The whole file as a string (binary-safe) and records it as used.
-// Throws FileNotFound, with openFile's reason, when it cannot be opened or
-// read, and FileTooLarge, without reading, when it holds more than maxBytes.
+// Throws FileRefused, with openFile's reason, when it cannot be opened or
+// read, and with tooLargeReason, without reading, when it holds more than
+// maxBytes.
 std::string readWholeFile(const std::string& path, int64 maxBytes = std::numeric_limits<int64>::max());
 // The same as bytes, read once into place (for readers that keep them).
 std::vector<uint8> readWholeFileBytes(const std::string& path,
                                       int64 maxBytes = std::numeric_limits<int64>::max());
+
+// Writes size bytes as the whole file (created or emptied, see openFile).
+// Throws FileRefused when it cannot: reason "Could not open the file for
+// writing: " and openFile's reason, or "Could not write the file".
+void writeWholeFile(const std::string& path, const void* data, size_t size);
 
 // Records that path was opened through the layer. Each distinct path is kept
 // once, in the order of its first use, exactly as given (no normalisation).

@@ -1,8 +1,6 @@
 #include "G3D/BinaryOutput.h"
 
-#include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 #include "G3D/debugAssert.h"
 #include "G3D/fileutils.h"
@@ -77,15 +75,6 @@ void BinaryOutput::writeString(const std::string& s, int64 n) {
     put(reinterpret_cast<const uint8*>(fixed.data()), len);
 }
 
-void BinaryOutput::commit() {
-    std::string reason;
-    std::FILE* f = openFile(m_filename, FileAccess::WRITE, reason);
-    if (!f) throw std::runtime_error("Could not open \"" + m_filename + "\" for writing: " + reason);
-    const size_t written = m_data.empty() ? 0 : std::fwrite(m_data.data(), 1, m_data.size(), f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != m_data.size() || !closed) {
-        throw std::runtime_error("Could not write \"" + m_filename + "\"");
-    }
-}
+void BinaryOutput::commit() { writeWholeFile(m_filename, m_data.data(), m_data.size()); }
 
 }  // namespace G3D

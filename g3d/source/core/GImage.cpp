@@ -41,7 +41,7 @@ void GImage::load(const std::string& filename, Format format) {
     std::string bytes;
     try {
         bytes = readWholeFile(filename, MAX_FILE_BYTES);
-    } catch (const FileNotFound& e) {
+    } catch (const FileRefused& e) {
         throw Error(e.reason(), filename);
     }
     decode(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), format,
@@ -139,12 +139,11 @@ std::vector<uint8> GImage::encodePNG() const {
 
 void GImage::save(const std::string& filename) const {
     const std::vector<uint8> png = _internal::encodePNG(byte(), m_width, m_height, m_channels, filename);
-    std::string reason;
-    std::FILE* f = openFile(filename, FileAccess::WRITE, reason);
-    if (!f) throw Error("Could not open the file for writing: " + reason, filename);
-    const size_t written = std::fwrite(png.data(), 1, png.size(), f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != png.size() || !closed) throw Error("Could not write the file", filename);
+    try {
+        writeWholeFile(filename, png.data(), png.size());
+    } catch (const FileRefused& e) {
+        throw Error(e.reason(), filename);
+    }
 }
 
 }  // namespace G3D

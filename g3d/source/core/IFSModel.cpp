@@ -267,8 +267,8 @@ void IFSModel::loadFromMemory(const std::string& filename, const uint8* data, in
 
 void IFSModel::load(const std::string& filename, std::string& name, Array<int>& indexArray,
                     Array<Vector3>& vertexArray, Array<Vector2>& texCoordArray) {
-    // Opens, reads whole and records the file; throws FileNotFound, or
-    // FileTooLarge from its size.
+    // Opens, reads whole and records the file; throws FileRefused, also
+    // from its size.
     BinaryInput file(filename, G3D_LITTLE_ENDIAN, false, isPLY2(filename) ? MAX_PLY2_BYTES : MAX_IFS_BYTES);
     loadFromMemory(filename, file.getCArray(), file.getLength(), name, indexArray, vertexArray,
                    texCoordArray);

@@ -68,7 +68,7 @@ void Log::write(const std::string& s) {
 void Log::warnCannotWrite(const std::string& reason) {
     if (m_warned) return;
     m_warned = true;
-    std::fprintf(stderr, "Warning: Cannot write the log file \"%s\": %s\n", m_filename.c_str(), reason.c_str());
+    std::fprintf(stderr, "Warning: Cannot write the log file: %s\n", fileRefusalText(reason, m_filename).c_str());
     std::fflush(stderr);
 }
 

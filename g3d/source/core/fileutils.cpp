@@ -18,26 +18,25 @@ std::string fileRefusalText(const std::string& reason, const std::string& filena
     return reason + ": \"" + filename + "\"";
 }
 
-FileNotFound::FileNotFound(const std::string& filename, const std::string& reason)
+FileRefused::FileRefused(const std::string& filename, const std::string& reason)
     : std::runtime_error(fileRefusalText(reason, filename)), m_filename(filename), m_reason(reason) {}
 
-namespace {
-// A limit as people say it: one byte below a whole number of GB reads as
-// that number ("2 GB" for MAX_32_BIT_FILE_BYTES), a whole number of MB as
-// that number ("520 MB").
-std::string limitText(int64 maxBytes) {
+std::string tooLargeReason(int64 maxBytes) {
+    // A limit as people say it: one byte below a whole number of GB reads as
+    // that number ("2 GB" for MAX_32_BIT_FILE_BYTES), a whole number of MB as
+    // that number ("520 MB").
     const int64 GB = int64(1) << 30;
     const int64 MB = int64(1) << 20;
+    std::string limit;
     if (maxBytes > 0 && maxBytes < std::numeric_limits<int64>::max() && (maxBytes + 1) % GB == 0) {
-        return format("%lld GB", static_cast<long long>((maxBytes + 1) / GB));
+        limit = format("%lld GB", static_cast<long long>((maxBytes + 1) / GB));
+    } else if (maxBytes > 0 && maxBytes % MB == 0) {
+        limit = format("%lld MB", static_cast<long long>(maxBytes / MB));
+    } else {
+        limit = format("%lld bytes", static_cast<long long>(maxBytes));
     }
-    if (maxBytes > 0 && maxBytes % MB == 0) return format("%lld MB", static_cast<long long>(maxBytes / MB));
-    return format("%lld bytes", static_cast<long long>(maxBytes));
+    return "File larger than " + limit;
 }
-}  // namespace
-
-FileTooLarge::FileTooLarge(const std::string& filename, int64 maxBytes)
-    : FileNotFound(filename, "File larger than " + limitText(maxBytes)), m_maxBytes(maxBytes) {}
 
 namespace {
 
@@ -88,10 +87,20 @@ std::FILE* openFile(const std::string& path, FileAccess access, std::string& rea
     return f;
 }
 
-bool fileExists(const std::string& path) {
-    if (path.empty()) return false;
+FileLookup lookUpFile(const std::string& path, std::string& reason) {
+    reason.clear();
+    if (path.empty()) return FileLookup::MISSING;
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    if (::stat(path.c_str(), &st) == 0) return FileLookup::FOUND;
+    const int error = errno;
+    if (error == ENOENT) return FileLookup::MISSING;
+    reason = std::strerror(error);
+    return FileLookup::UNREACHABLE;
+}
+
+bool fileExists(const std::string& path) {
+    std::string reason;
+    return lookUpFile(path, reason) == FileLookup::FOUND;
 }
 
 namespace {
@@ -103,24 +112,26 @@ template <class Bytes>
 Bytes readBytes(const std::string& path, int64 maxBytes) {
     std::string reason;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(openFile(path, FileAccess::READ, reason), &std::fclose);
-    if (!f) throw FileNotFound(path, reason);
+    if (!f) throw FileRefused(path, reason);
     Bytes data;
     errno = 0;
     struct stat st;
     if (::fstat(::fileno(f.get()), &st) == 0 && st.st_size > 0) {
-        if (st.st_size > maxBytes) throw FileTooLarge(path, maxBytes);
+        if (st.st_size > maxBytes) throw FileRefused(path, tooLargeReason(maxBytes));
         data.resize(static_cast<size_t>(st.st_size));
         data.resize(std::fread(&data[0], 1, data.size(), f.get()));
     }
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof(buffer), f.get())) > 0) {
-        if (static_cast<int64>(n) > maxBytes - static_cast<int64>(data.size())) throw FileTooLarge(path, maxBytes);
+        if (static_cast<int64>(n) > maxBytes - static_cast<int64>(data.size())) {
+            throw FileRefused(path, tooLargeReason(maxBytes));
+        }
         data.insert(data.end(), buffer, buffer + n);
     }
     if (std::ferror(f.get()) != 0) {
         const int error = errno;
-        throw FileNotFound(path, error != 0 ? std::strerror(error) : "Could not read file");
+        throw FileRefused(path, error != 0 ? std::strerror(error) : "Could not read file");
     }
     recordFileUsed(path);
     return data;
@@ -132,6 +143,15 @@ std::string readWholeFile(const std::string& path, int64 maxBytes) { return read
 
 std::vector<uint8> readWholeFileBytes(const std::string& path, int64 maxBytes) {
     return readBytes<std::vector<uint8>>(path, maxBytes);
+}
+
+void writeWholeFile(const std::string& path, const void* data, size_t size) {
+    std::string reason;
+    std::FILE* f = openFile(path, FileAccess::WRITE, reason);
+    if (!f) throw FileRefused(path, "Could not open the file for writing: " + reason);
+    const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, f);
+    const bool closed = std::fclose(f) == 0;
+    if (written != size || !closed) throw FileRefused(path, "Could not write the file");
 }
 
 namespace {

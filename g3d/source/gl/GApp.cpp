@@ -38,22 +38,31 @@ const Vector3 INITIAL_DEBUG_CAMERA_POSITION(0, 8, 25);
 const double DEBUG_TEXT_SIZE = 12;
 const float DEBUG_TEXT_MARGIN = 5;
 
-// Choice: a licence file that cannot be written is left out silently.
+// Choice: only a missing licence file is written. One that is there but
+// cannot be reached is left as it is, and one that cannot be written is
+// left out, both silently: the program needs neither.
 void writeLicense() {
-    if (fileExists(GApp::LICENSE_FILENAME)) return;
     std::string reason;
+    if (lookUpFile(GApp::LICENSE_FILENAME, reason) != FileLookup::MISSING) return;
     if (std::FILE* f = openFile(GApp::LICENSE_FILENAME, FileAccess::WRITE, reason)) {
         std::fputs(LICENSE_TEXT, f);
         std::fclose(f);
     }
 }
 
+// True when folder holds fileName, reachable or not (choice: a font that is
+// there but cannot be reached is still the one meant; loading it says why).
+bool holds(const std::string& folder, const std::string& fileName) {
+    std::string reason;
+    return lookUpFile(folder + fileName, reason) != FileLookup::MISSING;
+}
+
 std::string resolveDataDir(const std::string& given, const std::string& fontName) {
     std::string dir = given;
     if (dir == "<AUTO>") {
-        if (fileExists("./" + fontName)) {
+        if (holds("./", fontName)) {
             dir = "./";
-        } else if (fileExists("data/" + fontName)) {
+        } else if (holds("data/", fontName)) {
             dir = "data/";
         } else {
             dir = "./";
@@ -94,7 +103,13 @@ GApp::GApp(const Settings& settings) : m_settings(settings) {
     debugFontError = "The debug font \"" + settings.debugFontName + "\" is neither in \"" + dataDir +
                      "\" nor in the working folder";
     for (const std::string& name : candidates) {
-        if (!fileExists(name)) continue;
+        std::string reason;
+        const FileLookup found = lookUpFile(name, reason);
+        if (found == FileLookup::MISSING) continue;
+        if (found == FileLookup::UNREACHABLE) {
+            debugFontError = fileRefusalText(reason, name);
+            continue;
+        }
         try {
             debugFont = GFont::fromFile(name);
             debugFontError.clear();

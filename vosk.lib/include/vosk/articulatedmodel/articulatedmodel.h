@@ -113,7 +113,11 @@ public:
     // A new model read from filename (".3ds", ".ifs" or ".ply2", any case),
     // every vertex carried by xform, after updateAll. Any other ending, or a
     // 3DS file that cannot be read (logged), gives a model without parts. A
-    // missing or corrupt IFS/PLY2 file throws (see G3D::IFSModel::load).
+    // missing or corrupt IFS/PLY2 file throws (see G3D::IFSModel::load). A
+    // 3DS material texture that is missing or cannot be decoded is logged
+    // ("Could not load texture '<name>'"); one that is there but cannot be
+    // reached is a warning with the system's reason (GApp::reportWarning).
+    // Either way the triangle list stays untextured.
     static ArticulatedModelRef fromFile(const std::string& filename,
                                         const G3D::CoordinateFrame& xform = G3D::CoordinateFrame());
     // As above with xform a per-axis scale.

@@ -108,7 +108,9 @@ public:
     static std::string getPrelude(const Material& material);
 
     // One shader from baseName + ".glsl.vrt" and baseName + ".glsl.frg", each
-    // preceded by prelude. A missing vertex file is a debug assertion.
+    // preceded by prelude. A missing vertex file (nothing there) is a debug
+    // assertion; one that cannot be reached fails in readShaderSource, with
+    // the system's reason.
     static G3D::ShaderRef loadShader(const std::string& baseName, const std::string& prelude);
 
     // Largest shader source read, 1 MB: about 300 times the largest pass
@@ -122,8 +124,9 @@ public:
     static std::string readShaderSource(const std::string& filename);
 
     // The folder prefix of the shader files: "" when the working folder holds
-    // them, else "data/", else "../"; none found is the debug assertion
-    // "Could not find shaders." and "".
+    // them, else "data/", else "../" (a folder holds them when the probe file
+    // is there, reachable or not: see G3D::lookUpFile); none found is the
+    // debug assertion "Could not find shaders." and "".
     static std::string findShaderFolder();
 
     // The uniforms of the non-shadowed pass for lighting (which must not be

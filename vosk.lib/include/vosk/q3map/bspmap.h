@@ -252,9 +252,13 @@ public:
 
     // Reads directory + "maps/" + fileName; textures are looked up under
     // directory. Returns false, writing nothing to the log, when the file is
-    // missing or its version does not match its magic ("IBSP" and 46, or no
-    // magic and 30); returns false with one log line when the file is
-    // malformed. Call once per map.
+    // missing (it does not exist) or its version does not match its magic
+    // ("IBSP" and 46, or no magic and 30); returns false with one log line
+    // when the file cannot be reached or read (the line is the refusal,
+    // fileRefusalText: "Permission denied: \"<path>\"", ...) or is
+    // malformed. A level texture that cannot be reached or loaded is one
+    // warning (GApp::reportWarning), one that does not exist a log line.
+    // Call once per map.
     bool load(const std::string& directory, const std::string& fileName);
 
     // The same from bytes in memory (the caller keeps ownership); sourceName
