@@ -240,6 +240,23 @@ TEST(FileOpen, EveryWriterRefusesWhatItCannotWriteWithTheSameReasonAtOnce) {
     EXPECT_EQ(testsupport::readFile(dir + "/locked"), "x") << "a refused file is left as it was";
 }
 
+TEST(FileOpen, AWholeFileWriterThatRunsOutOfRoomSaysWhy) {
+    // A full disk, as a file size limit of 0: the open works, the bytes do not
+    // go out (buffered, they fail when the file is closed).
+    const std::string file = harness::makeScratchFolder("g3d_core_test") + "/out.bin";
+    for (const Writer& w : writers) {
+        if (std::string(w.name) == "Log") continue;  // a warning instead: the next test
+        SCOPED_TRACE(w.name);
+        const std::string said = inChildProcess([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return w.write(file);
+        });
+        EXPECT_EQ(said, "Could not write the file: File too large: \"" + file + "\"");
+    }
+}
+
 TEST(FileOpen, ALogThatCannotBeWrittenToTheEndWarnsOnce) {
     // A full disk, as a file size limit: the open works, the writes fail.
     const std::string log = harness::makeScratchFolder("g3d_core_test") + "/log.txt";

@@ -98,7 +98,8 @@ std::vector<uint8> readWholeFileBytes(const std::string& path,
 
 // Writes size bytes as the whole file (created or emptied, see openFile).
 // Throws FileRefused when it cannot: reason "Could not open the file for
-// writing: " and openFile's reason, or "Could not write the file".
+// writing: " and openFile's reason, or "Could not write the file: " and the
+// system's reason (a full disk: "No space left on device").
 void writeWholeFile(const std::string& path, const void* data, size_t size);
 
 // Records that path was opened through the layer. Each distinct path is kept

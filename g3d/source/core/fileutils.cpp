@@ -149,9 +149,15 @@ void writeWholeFile(const std::string& path, const void* data, size_t size) {
     std::string reason;
     std::FILE* f = openFile(path, FileAccess::WRITE, reason);
     if (!f) throw FileRefused(path, "Could not open the file for writing: " + reason);
+    errno = 0;
     const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != size || !closed) throw FileRefused(path, "Could not write the file");
+    int error = written != size ? errno : 0;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (written != size || error != 0) {
+        // The system's reason where it gave one: a full disk, a file size limit.
+        throw FileRefused(path, error != 0 ? "Could not write the file: " + std::string(std::strerror(error))
+                                           : "Could not write the file");
+    }
 }
 
 namespace {
