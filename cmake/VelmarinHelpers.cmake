@@ -109,7 +109,10 @@ function(velmarin_add_fuzzer name)
     list(APPEND args ${F_CORPUS})
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
+  # CTest's limit is there only to stop a hang: the fuzzing time, and five
+  # minutes more for reading the corpus, starting and ending.
+  math(EXPR timeout "${VELMARIN_FUZZ_SECONDS} + 300")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout}
     ENVIRONMENT "G3D_ASSERT=abort;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 

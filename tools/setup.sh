@@ -32,13 +32,14 @@ velmarin_install_packages() {
   fi
 }
 
-# velmarin_build DIR [cmake options...]: configure (once) and build.
+# velmarin_build DIR [cmake options...]: configure and build. DIR is
+# configured on every run, so that the options given now are the ones in
+# force; CMake rewrites only the files whose content changes, so a run with
+# unchanged options rebuilds nothing.
 # VELMARIN_TARGET, when set, names the one target to build.
 velmarin_build() {
   local dir="$1"; shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$VELMARIN_ROOT" -B "$dir" -G Ninja "$@"
-  fi
+  cmake -S "$VELMARIN_ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$VELMARIN_JOBS" ${VELMARIN_TARGET:+--target "$VELMARIN_TARGET"}
 }
 
