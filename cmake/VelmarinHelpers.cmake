@@ -123,7 +123,9 @@ endfunction()
 # DISPLAY marks benchmarks that open a window: the smoke run has an Xvfb
 # server of its own (labels bench and display).
 function(velmarin_add_benchmark name)
-  if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ)
+  # Without Google Benchmark (a build configured for the game alone) every
+  # benchmark program is left out, so that none half-exists.
+  if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ OR NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(B "DISPLAY;NO_BENCHMARK_MAIN" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
@@ -184,13 +186,19 @@ endfunction()
 # Target NAME unpacks the files matching PATTERNS from Debian's OpenArena
 # packages (/usr/share/games/openarena/baseoa/*.pk3) into DIR once, at build
 # time, for the tests and benchmarks that read real levels (they depend on
-# it). No target when the packages or unzip are missing.
+# it). When the packages or unzip are missing, the configure fails, or with
+# VELMARIN_REQUIRE_TEST_PACKAGES off there is no target (and those tests
+# skip the real levels).
 function(velmarin_unpack_openarena name)
   cmake_parse_arguments(U "" "DIR" "PATTERNS" ${ARGN})
   set(pk3_dir /usr/share/games/openarena/baseoa)
   file(GLOB pk3s ${pk3_dir}/*.pk3)
   find_program(UNZIP_PROGRAM unzip)
   if(NOT pk3s OR NOT UNZIP_PROGRAM)
+    if(VELMARIN_REQUIRE_TEST_PACKAGES)
+      message(FATAL_ERROR "The real levels need Debian's openarena-081-maps, openarena-081-textures and unzip"
+        " (./test.sh installs them)")
+    endif()
     return()
   endif()
   string(REPLACE ";" "," patterns "${U_PATTERNS}")
