@@ -161,6 +161,7 @@ function(velmarin_add_benchmark name)
     if(NOT B_SMOKE_ARGS AND NOT B_NO_BENCHMARK_MAIN)
       set(B_SMOKE_ARGS --benchmark_min_time=0.001)
     endif()
+    # Test properties, written as the display helper takes them too.
     set(properties LABELS bench ENVIRONMENT G3D_ASSERT=exit)
     if(B_DISPLAY)
       velmarin_add_display_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS}
