@@ -6,12 +6,32 @@
 # another's windows or the display the tests were started from.
 set(VELMARIN_OWN_DISPLAY ${CMAKE_SOURCE_DIR}/harness/own_display.sh)
 
-# velmarin_display_test(TEST): TEST opens windows. It gets the label display,
+# velmarin_add_display_test(NAME name COMMAND command [args...]
+#   [WORKING_DIRECTORY dir] [TIMEOUT seconds] [LABELS labels...] [ENVIRONMENT vars...])
+# A test that opens windows: CTest runs COMMAND (a target's name stands for
+# its program) on an Xvfb server of its own (own_display.sh; a script that
+# starts a server through own_display.sh's functions takes this one over
+# rather than starting a second). It gets the label display besides LABELS,
 # and Mesa keeps the shaders it compiles for it in the build folder rather
-# than in the user's home (the cache saves a second per test).
-function(velmarin_display_test test)
-  set_property(TEST ${test} APPEND PROPERTY LABELS display)
-  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache)
+# than in the user's home (the cache saves a second per test). TIMEOUT
+# defaults to 600 s.
+function(velmarin_add_display_test)
+  cmake_parse_arguments(D "" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+  list(POP_FRONT D_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  if(NOT D_WORKING_DIRECTORY)
+    set(D_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(NOT D_TIMEOUT)
+    set(D_TIMEOUT 600)
+  endif()
+  add_test(NAME ${D_NAME} COMMAND ${VELMARIN_OWN_DISPLAY} ${program} ${D_COMMAND}
+    WORKING_DIRECTORY ${D_WORKING_DIRECTORY})
+  list(APPEND D_LABELS display)
+  list(APPEND D_ENVIRONMENT MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache)
+  set_tests_properties(${D_NAME} PROPERTIES TIMEOUT ${D_TIMEOUT} LABELS "${D_LABELS}" ENVIRONMENT "${D_ENVIRONMENT}")
 endfunction()
 
 # velmarin_add_subdirectories([EXCLUDE names...])
@@ -61,27 +81,24 @@ function(velmarin_add_gtest name)
     VELMARIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VELMARIN_INSTALL_DIR="${VELMARIN_INSTALL_DIR}"
     VELMARIN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  set(command ${name})
-  if(T_DISPLAY)
-    set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
-  endif()
-  add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(labels unit)
   # Mesa's llvmpipe leaks a little per mip-mapped texture upload from a driver
   # module it has already unloaded, so no suppression can name it: tests that
   # open a window run without leak detection; every other test keeps it.
   set(leaks 1)
   if(T_DISPLAY)
-    set(labels "")
     set(leaks 0)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-    ENVIRONMENT "G3D_ASSERT=exit;ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(environment G3D_ASSERT=exit ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
   if(T_DISPLAY)
-    velmarin_display_test(${name})
+    velmarin_add_display_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR}
+      TIMEOUT ${T_TIMEOUT} ENVIRONMENT ${environment})
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS unit ENVIRONMENT "${environment}")
   endif()
 endfunction()
 
@@ -109,7 +126,10 @@ function(velmarin_add_fuzzer name)
     list(APPEND args ${F_CORPUS})
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
+  # CTest's limit is there only to stop a hang: the fuzzing time, and five
+  # minutes more for reading the corpus, starting and ending.
+  math(EXPR timeout "${VELMARIN_FUZZ_SECONDS} + 300")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout}
     ENVIRONMENT "G3D_ASSERT=abort;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
@@ -120,7 +140,9 @@ endfunction()
 # DISPLAY marks benchmarks that open a window: the smoke run has an Xvfb
 # server of its own (labels bench and display).
 function(velmarin_add_benchmark name)
-  if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ)
+  # Without Google Benchmark (a build configured for the game alone) every
+  # benchmark program is left out, so that none half-exists.
+  if(NOT VELMARIN_BENCH OR VELMARIN_FUZZ OR NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(B "DISPLAY;NO_BENCHMARK_MAIN" "" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
@@ -139,14 +161,14 @@ function(velmarin_add_benchmark name)
     if(NOT B_SMOKE_ARGS AND NOT B_NO_BENCHMARK_MAIN)
       set(B_SMOKE_ARGS --benchmark_min_time=0.001)
     endif()
-    set(command ${name})
+    # Test properties, written as the display helper takes them too.
+    set(properties LABELS bench ENVIRONMENT G3D_ASSERT=exit)
     if(B_DISPLAY)
-      set(command ${VELMARIN_OWN_DISPLAY} $<TARGET_FILE:${name}>)
-    endif()
-    add_test(NAME ${name}_smoke COMMAND ${command} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
-    set_tests_properties(${name}_smoke PROPERTIES LABELS bench TIMEOUT 600 ENVIRONMENT "G3D_ASSERT=exit")
-    if(B_DISPLAY)
-      velmarin_display_test(${name}_smoke)
+      velmarin_add_display_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS}
+        WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR} ${properties})
+    else()
+      add_test(NAME ${name}_smoke COMMAND ${name} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR})
+      set_tests_properties(${name}_smoke PROPERTIES TIMEOUT 600 ${properties})
     endif()
   endif()
 endfunction()
@@ -181,13 +203,19 @@ endfunction()
 # Target NAME unpacks the files matching PATTERNS from Debian's OpenArena
 # packages (/usr/share/games/openarena/baseoa/*.pk3) into DIR once, at build
 # time, for the tests and benchmarks that read real levels (they depend on
-# it). No target when the packages or unzip are missing.
+# it). When the packages or unzip are missing, the configure fails, or with
+# VELMARIN_REQUIRE_TEST_PACKAGES off there is no target (and those tests
+# skip the real levels).
 function(velmarin_unpack_openarena name)
   cmake_parse_arguments(U "" "DIR" "PATTERNS" ${ARGN})
   set(pk3_dir /usr/share/games/openarena/baseoa)
   file(GLOB pk3s ${pk3_dir}/*.pk3)
   find_program(UNZIP_PROGRAM unzip)
   if(NOT pk3s OR NOT UNZIP_PROGRAM)
+    if(VELMARIN_REQUIRE_TEST_PACKAGES)
+      message(FATAL_ERROR "The real levels need Debian's openarena-081-maps, openarena-081-textures and unzip"
+        " (./test.sh installs them)")
+    endif()
     return()
   endif()
   string(REPLACE ";" "," patterns "${U_PATTERNS}")

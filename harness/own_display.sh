@@ -10,7 +10,10 @@
 #   source own_display.sh
 #       gives own_display_start (DISPLAY := a fresh server, XVFB_PID := its
 #       process) and own_display_stop (ends it and waits), as window_play.sh
-#       uses them.
+#       uses them. A script that own_display.sh runs takes its server over
+#       in own_display_start (OWN_DISPLAY_HANDOVER names it) rather than
+#       starting a second one, and may end it as its own; run by hand, it
+#       starts one.
 #
 # Xvfb -displayfd picks a free display number itself ("xvfb-run -a" guesses
 # one and races when many servers start at once). The server is started by a
@@ -29,9 +32,16 @@ _OWN_DISPLAY_DIR=""
 _OWN_DISPLAY_HOLD=""
 
 # Starts a fresh server: DISPLAY and XVFB_PID name it. False, with Xvfb's
-# messages on stderr, when it does not start within 30 s.
+# messages on stderr, when it does not start within 30 s. The server handed
+# over by own_display.sh is taken instead, once.
 own_display_start() {
     local dir end
+    if [ -n "${OWN_DISPLAY_HANDOVER:-}" ]; then
+        _OWN_DISPLAY_DIR="$OWN_DISPLAY_HANDOVER"
+        unset OWN_DISPLAY_HANDOVER
+        _own_display_use "$_OWN_DISPLAY_DIR"
+        return
+    fi
     dir="$(mktemp -d /tmp/velmarin-display.XXXXXX)" || return 1
     _OWN_DISPLAY_DIR="$dir"
     exec {_OWN_DISPLAY_HOLD}> >(exec setsid -f bash "$OWN_DISPLAY_SCRIPT" --keep "$dir" >/dev/null 2>&1)
@@ -46,8 +56,13 @@ own_display_start() {
         fi
         sleep 0.05
     done
-    XVFB_PID="$(cat "$dir/pid")"
-    DISPLAY=":$(head -1 "$dir/display")"
+    _own_display_use "$dir"
+}
+
+# DISPLAY and XVFB_PID := the server kept in folder $1.
+_own_display_use() {
+    XVFB_PID="$(cat "$1/pid")"
+    DISPLAY=":$(head -1 "$1/display")"
     export DISPLAY
     # SDL would open its windows on a Wayland compositor rather than here.
     unset WAYLAND_DISPLAY
@@ -57,8 +72,13 @@ own_display_start() {
 # it has ended; nothing when none was started.
 own_display_stop() {
     [ -n "$_OWN_DISPLAY_DIR" ] || return 0
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    exec {_OWN_DISPLAY_HOLD}>&-
+    # The keeper removes the folder once the server has ended (a script it
+    # was handed over to may have ended it).
+    [ -n "$XVFB_PID" ] && [ -d "$_OWN_DISPLAY_DIR" ] && kill "$XVFB_PID" 2>/dev/null
+    if [ -n "$_OWN_DISPLAY_HOLD" ]; then
+        exec {_OWN_DISPLAY_HOLD}>&-
+        _OWN_DISPLAY_HOLD=""
+    fi
     local end=$((SECONDS + 30))
     while [ -d "$_OWN_DISPLAY_DIR" ] && [ ! -e "$_OWN_DISPLAY_DIR/failed" ] && [ "$SECONDS" -lt "$end" ]; do
         sleep 0.05
@@ -100,6 +120,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     [ $# -gt 0 ] || { echo "usage: own_display.sh command [args...]" >&2; exit 2; }
     own_display_start || exit 1
     trap own_display_stop EXIT
-    "$@" {_OWN_DISPLAY_HOLD}>&-
+    OWN_DISPLAY_HANDOVER="$_OWN_DISPLAY_DIR" "$@" {_OWN_DISPLAY_HOLD}>&-
     exit $?
 fi

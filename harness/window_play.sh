@@ -55,7 +55,9 @@ game_ended() { ! game_running; }
 
 # ---- Display and program -----------------------------------------------------------
 
-# DISPLAY := a fresh server of this run's own; XVFB_PID := its process.
+# DISPLAY := a server of this run's own (the one own_display.sh handed over
+# when it runs this script, as CTest does, else a fresh one); XVFB_PID := its
+# process.
 start_display() { own_display_start || fail "Xvfb did not start"; }
 # Ends the server now, while the program may still use it, and waits until it has ended.
 stop_display() { own_display_stop; }
