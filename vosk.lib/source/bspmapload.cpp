@@ -866,24 +866,20 @@ std::string levelRefusal(const std::string& sourceName, const std::string& fault
 bool Map::load(const std::string& directory, const std::string& fileName) {
     const std::string path = directory + "maps/" + fileName;
     std::string reason;
-    const FileLookup found = lookUpFile(path, reason);
-    if (found == FileLookup::MISSING) {
+    if (lookUpFile(path, reason) == FileLookup::MISSING) {
         m_loadError = "Level \"" + path + "\" is missing";
         return false;
     }
+    // A file that is there but cannot be reached or read is refused by the
+    // reader, with the system's reason.
     std::unique_ptr<BinaryInput> input;
-    if (found == FileLookup::FOUND) {
-        try {
-            input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false, MAX_LEVEL_BYTES));
-        } catch (const FileRefused& e) {
-            reason = e.reason();
-        } catch (const std::exception& e) {
-            return refuse(m_loadError, levelRefusal(path, e.what()));
-        }
-    }
-    if (!input) {
+    try {
+        input.reset(new BinaryInput(path, G3D_LITTLE_ENDIAN, false, MAX_LEVEL_BYTES));
+    } catch (const FileRefused& e) {
         clearAll();  // as loadFromMemory leaves a map it refuses
-        return refuse(m_loadError, fileRefusalText(reason, path));
+        return refuse(m_loadError, e.what());
+    } catch (const std::exception& e) {
+        return refuse(m_loadError, levelRefusal(path, e.what()));
     }
     return loadFromMemory(input->getCArray(), static_cast<size_t>(input->getLength()), directory, path);
 }

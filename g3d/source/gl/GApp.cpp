@@ -103,13 +103,11 @@ GApp::GApp(const Settings& settings) : m_settings(settings) {
     debugFontError = "The debug font \"" + settings.debugFontName + "\" is neither in \"" + dataDir +
                      "\" nor in the working folder";
     for (const std::string& name : candidates) {
+        // Only a font that does not exist is passed over as missing; one that
+        // is there but cannot be reached is refused by the reader, with the
+        // system's reason.
         std::string reason;
-        const FileLookup found = lookUpFile(name, reason);
-        if (found == FileLookup::MISSING) continue;
-        if (found == FileLookup::UNREACHABLE) {
-            debugFontError = fileRefusalText(reason, name);
-            continue;
-        }
+        if (lookUpFile(name, reason) == FileLookup::MISSING) continue;
         try {
             debugFont = GFont::fromFile(name);
             debugFontError.clear();
