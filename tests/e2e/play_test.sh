@@ -403,14 +403,14 @@ scenario_special_files() {
     grep -qxF 'Error: Permission denied: "test_maps/maps/soccer.bsp"' "$T/err.txt" ||
         fail "the maps folder unreadable: the error does not give the system's reason"
 
-    # The level textures out of reach: one warning for the folder's files,
-    # none of them "missing", and the game plays without them.
+    # The level textures out of reach: one warning naming the folder that
+    # keeps them all, none of them "missing", and the game plays without them.
     local dir="$T/lockedtextures"
     broken_workdir "$dir" test_maps/textures/field.jpg locked-folder
     BIN="$AS_PLAYER" start_game "$dir"
     wait_for_first_menu
-    local expected='Warning: Cannot load the level texture: Permission denied: "test_maps/textures/field.jpg";'
-    expected+=' the level is drawn without it'
+    local expected='Warning: Cannot load the level textures below: Permission denied: "test_maps/textures";'
+    expected+=' the level is drawn without them'
     [ "$(grep -c '^Warning: ' "$T/err.txt")" = 1 ] && grep -qxF "$expected" "$T/err.txt" ||
         fail "the level textures folder unreadable: expected one warning giving the system's reason"
     ! grep -q "Texture missing" "$dir/log.txt" ||

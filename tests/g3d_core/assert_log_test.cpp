@@ -246,9 +246,10 @@ TEST(Log, AnEmptyNameKeepsNoFileAndSaysNothing) {
 
 TEST(Files, ExistenceAndMissingFiles) {
     const std::string dir = harness::makeScratchFolder("g3d_core_test");
-    EXPECT_TRUE(fileExists(dir));  // folders count
-    EXPECT_FALSE(fileExists(dir + "/none"));
-    EXPECT_FALSE(fileExists(""));
+    std::string reason;
+    EXPECT_EQ(lookUpFile(dir, reason), FileLookup::FOUND);  // folders count
+    EXPECT_EQ(lookUpFile(dir + "/none", reason), FileLookup::MISSING);
+    EXPECT_EQ(lookUpFile("", reason), FileLookup::MISSING);
     try {
         readWholeFile(dir + "/none");
         FAIL() << "expected FileRefused";

@@ -115,39 +115,51 @@ TEST(FileLookUp, OnlyWhatDoesNotExistIsMissingElseTheSystemsReasonAsTheOpenGives
     const std::string dir = harness::makeScratchFolder("g3d_core_test");
     testsupport::writeFile(dir + "/file", std::string("x"));
     ASSERT_EQ(::mkdir((dir + "/locked").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir + "/locked/sub").c_str(), 0755), 0);
     testsupport::writeFile(dir + "/locked/file", std::string("x"));
     ASSERT_EQ(::chmod((dir + "/locked").c_str(), 0), 0);
     ASSERT_EQ(::symlink("loop", (dir + "/loop").c_str()), 0);
     ASSERT_EQ(::symlink((dir + "/none").c_str(), (dir + "/dangling-link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/locked/file").c_str(), (dir + "/into-locked").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/locked").c_str(), (dir + "/to-locked").c_str()), 0);
     const struct {
         std::string what;
         std::string path;
         FileLookup found;
         std::string reason;
+        std::string stop;  // where the look-up stops
     } cases[] = {
-        {"a file", dir + "/file", FileLookup::FOUND, ""},
-        {"a folder", dir, FileLookup::FOUND, ""},
+        {"a file", dir + "/file", FileLookup::FOUND, "", dir + "/file"},
+        {"a folder", dir, FileLookup::FOUND, "", dir},
         // Looked up, not opened: its own mode does not count.
-        {"a file of mode 000", testsupport::makeLockedFile(dir + "/mode000"), FileLookup::FOUND, ""},
-        {"nothing", dir + "/none", FileLookup::MISSING, ""},
-        {"an empty name", "", FileLookup::MISSING, ""},
-        {"a link to nothing", dir + "/dangling-link", FileLookup::MISSING, ""},
-        {"in a folder that may not be searched", dir + "/locked/file", FileLookup::UNREACHABLE, "Permission denied"},
+        {"a file of mode 000", testsupport::makeLockedFile(dir + "/mode000"), FileLookup::FOUND, "", dir + "/mode000"},
+        {"nothing", dir + "/none/below", FileLookup::MISSING, "", dir + "/none"},
+        {"an empty name", "", FileLookup::MISSING, "", ""},
+        {"a link to nothing", dir + "/dangling-link", FileLookup::MISSING, "", dir + "/dangling-link"},
+        {"in a folder that may not be searched", dir + "/locked/file", FileLookup::UNREACHABLE, "Permission denied",
+         dir + "/locked"},
         // Whether it exists cannot be told.
         {"nothing in a folder that may not be searched", dir + "/locked/none", FileLookup::UNREACHABLE,
-         "Permission denied"},
-        {"a link to itself", dir + "/loop", FileLookup::UNREACHABLE, "Too many levels of symbolic links"},
-        {"below a file", dir + "/file/below", FileLookup::UNREACHABLE, "Not a directory"},
+         "Permission denied", dir + "/locked"},
+        {"deeper below a folder that may not be searched", dir + "/locked/sub/file", FileLookup::UNREACHABLE,
+         "Permission denied", dir + "/locked"},
+        {"below a link to a folder that may not be searched", dir + "//to-locked/file", FileLookup::UNREACHABLE,
+         "Permission denied", dir + "//to-locked"},
+        {"a link into a folder that may not be searched", dir + "/into-locked", FileLookup::UNREACHABLE,
+         "Permission denied", dir + "/into-locked"},
+        {"a link to itself", dir + "/loop", FileLookup::UNREACHABLE, "Too many levels of symbolic links", dir + "/loop"},
+        {"below a link to itself", dir + "/loop/below", FileLookup::UNREACHABLE, "Too many levels of symbolic links",
+         dir + "/loop"},
+        {"below a file", dir + "/file/below/deeper", FileLookup::UNREACHABLE, "Not a directory", dir + "/file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // What the look-up says, fileExists, and for a file out of reach
+        // What the look-up says, where it stops, and for a file out of reach
         // whether the refusal of reading it reads the same.
         const std::string said = inChildProcess([&] {
             std::string reason = "left over";
             const FileLookup found = lookUpFile(c.path, reason);
-            std::string text = named(found) + " [" + reason + "] " +
-                               (fileExists(c.path) ? "exists" : "does not exist");
+            std::string text = named(found) + " [" + reason + "] stops at " + lookUpStop(c.path);
             if (found == FileLookup::UNREACHABLE) {
                 try {
                     readWholeFile(c.path);
@@ -157,8 +169,7 @@ TEST(FileLookUp, OnlyWhatDoesNotExistIsMissingElseTheSystemsReasonAsTheOpenGives
             }
             return text;
         });
-        EXPECT_EQ(said, named(c.found) + " [" + c.reason + "] " +
-                            (c.found == FileLookup::FOUND ? "exists" : "does not exist"));
+        EXPECT_EQ(said, named(c.found) + " [" + c.reason + "] stops at " + c.stop);
     }
     ::chmod((dir + "/locked").c_str(), 0755);
 }

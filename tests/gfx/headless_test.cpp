@@ -695,7 +695,8 @@ TEST(Application, WritesTheLicenceOnlyWhenMissingAndFindsTheDataFolder) {
     }
     {
         GApp app(s);
-        EXPECT_TRUE(fileExists(GApp::LICENSE_FILENAME));
+        std::string reason;
+        EXPECT_EQ(lookUpFile(GApp::LICENSE_FILENAME, reason), FileLookup::FOUND);
         EXPECT_EQ("./", app.dataDir);
         EXPECT_TRUE(app.debugFont.notNull());
     }

@@ -31,6 +31,18 @@ namespace {
 
 Vector3 turned(const float f[3]) { return Vector3(f[0], f[2], -f[1]); }
 
+// A 2 x 2 32-bit TGA image, grey with alpha.
+std::vector<uint8_t> smallTga() {
+    std::vector<uint8_t> tga(18 + 2 * 2 * 4, 0x80);
+    std::memset(tga.data(), 0, 18);
+    tga[2] = 2;
+    tga[12] = 2;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 8;
+    return tga;
+}
+
 }  // namespace
 
 TEST(BspLoader, GeneratedSoccerLevelLoadsWithEveryLumpAndTexture) {
@@ -203,14 +215,7 @@ TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
     // (named by two records), "absent" nowhere.
     const std::vector<levelgen::DrawnTexture> drawn = levelgen::drawLevelTextures();
     tools::writeJpeg(dir + "textures/found.jpg", drawn[0].image, 80);
-    std::vector<uint8_t> tga(18 + 2 * 2 * 4, 0x80);
-    std::memset(tga.data(), 0, 18);
-    tga[2] = 2;
-    tga[12] = 2;
-    tga[14] = 2;
-    tga[16] = 32;
-    tga[17] = 8;
-    writeBytes(dir + "textures/tgaonly.tga", tga);
+    writeBytes(dir + "textures/tgaonly.tga", smallTga());
     writeBytes(dir + "textures/broken.jpg", std::vector<uint8_t>(40, 0x33));
 
     levelgen::LevelDescription d = smallLevel();
@@ -240,39 +245,118 @@ TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
     EXPECT_EQ(log.text(), warning + "Texture missing: \"" + dir + "textures/absent\"\n");
 }
 
-TEST(BspLoader, TexturesOutOfReachAreNotMissingButOneWarningWithTheSystemsReason) {
-    const std::string dir = harness::makeScratchFolder("levels_test") + "/";
-    ASSERT_EQ(std::system(("mkdir -p " + dir + "locked " + dir + "loops " + dir + "maps").c_str()), 0);
-    // Three textures in a folder that may not be searched (where one that
-    // does not exist cannot be told from the others), a texture that is a
-    // link to itself, and one that is nowhere.
-    writeBytes(dir + "locked/a.jpg", {0x33});
-    writeBytes(dir + "locked/b.tga", {0x33});
-    ASSERT_EQ(::symlink("self.jpg", (dir + "loops/self.jpg").c_str()), 0);
-    levelgen::LevelDescription d = smallLevel();
-    d.textures = {{"locked/a", 1, 1}, {"locked/b", 1, 1}, {"locked/c", 1, 1}, {"loops/self", 1, 1},
-                  {"textures/absent", 1, 1}};
-    writeBytes(dir + "maps/t.bsp", levelgen::buildLevel(d).serialize());
-    ASSERT_EQ(::chmod((dir + "locked").c_str(), 0), 0);
+TEST(BspLoader, EveryTextureOutOfReachIsCoveredByOneWarningForWhereItsLookUpStops) {
+    // The lines of stderr and the log, "@" standing for the level's folder:
+    // a texture's own file, the place that stops every texture below it, a
+    // texture with no file at all (the log only).
+    const auto ownFile = [](const std::string& reason, const std::string& file) {
+        return "Warning: Cannot load the level texture: " + reason + ": \"@" + file +
+               "\"; the level is drawn without it\n";
+    };
+    const auto place = [](const std::string& reason, const std::string& where) {
+        return "Warning: Cannot load the level textures below: " + reason + ": \"@" + where +
+               "\"; the level is drawn without them\n";
+    };
+    const auto missing = [](const std::string& name) { return "Texture missing: \"@" + name + "\"\n"; };
+    const std::string denied = "Permission denied";
+    const std::string loops = "Too many levels of symbolic links";
 
-    // What the load returns, which textures it made, stderr and the log.
-    const std::string said = testsupport::inChildProcess([&] {
-        LogCapture log;
-        Map map;
-        ::testing::internal::CaptureStderr();
-        const bool loaded = map.load(dir, "t.bsp");
-        const std::string stderrText = ::testing::internal::GetCapturedStderr();
-        std::string made;
-        for (int i = 0; i < map.textures.size(); ++i) made += map.textures[i].isNull() ? "-" : "T";
-        return std::string(loaded ? "loaded " : "refused ") + made + "\n" + stderrText + "--- log\n" + log.text();
-    });
-    ::chmod((dir + "locked").c_str(), 0755);
-    const std::string locked = "Warning: Cannot load the level texture: Permission denied: \"" + dir +
-                               "locked/a.jpg\"; the level is drawn without it\n";
-    const std::string loop = "Warning: Cannot load the level texture: Too many levels of symbolic links: \"" + dir +
-                             "loops/self.jpg\"; the level is drawn without it\n";
-    EXPECT_EQ(said, "loaded -----\n" + locked + loop + "--- log\n" + locked + loop + "Texture missing: \"" + dir +
-                        "textures/absent\"\n");
+    // What is made under the level's folder: "dir/" a folder, "file=" a file
+    // of a byte, "file>target" a link, "name.tga" a readable TGA image.
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;
+        std::vector<std::string> locked;  // folders then made mode 000
+        std::vector<std::string> names;   // the level's texture records
+        std::string made;                 // which textures were made: T or -
+        std::vector<std::string> lines;   // the log's lines, in order
+    };
+    const Case cases[] = {
+        {"a locked folder of flat names, one of which may not exist",
+         {"locked/", "locked/a.jpg=", "locked/b.tga=", "open/", "open/ok.tga"},
+         {"locked"},
+         {"locked/a", "locked/b", "locked/c", "open/ok"},
+         "---T",
+         {place(denied, "locked")}},
+        {"a locked folder of nested names",
+         {"textures/", "textures/a/", "textures/b/", "textures/a/field.jpg=", "textures/b/wall.jpg=",
+          "textures/top.jpg="},
+         {"textures"},
+         {"textures/a/field", "textures/b/wall", "textures/top"},
+         "---",
+         {place(denied, "textures")}},
+        {"two looping links in one folder",
+         {"textures/", "textures/field.jpg>field.jpg", "textures/wall.jpg>wall.jpg"},
+         {},
+         {"textures/field", "textures/wall"},
+         "--",
+         {ownFile(loops, "textures/field.jpg"), ownFile(loops, "textures/wall.jpg")}},
+        {"two locked folders reached through links",
+         {"lockedA/", "lockedA/field.jpg=", "lockedB/", "lockedB/wall.jpg=", "textures/",
+          "textures/field.jpg>../lockedA/field.jpg", "textures/wall.jpg>../lockedB/wall.jpg"},
+         {"lockedA", "lockedB"},
+         {"textures/field", "textures/wall"},
+         "--",
+         {ownFile(denied, "textures/field.jpg"), ownFile(denied, "textures/wall.jpg")}},
+        {"textures under a regular file",
+         {"plain="},
+         {},
+         {"plain/a", "plain/b"},
+         "--",
+         {place("Not a directory", "plain")}},
+        {"a looping .jpg beside a readable .tga, which is not tried",
+         {"textures/", "textures/t.jpg>t.jpg", "textures/t.tga", "textures/ok.tga"},
+         {},
+         {"textures/t", "textures/ok"},
+         "-T",
+         {ownFile(loops, "textures/t.jpg")}},
+        {"one file named by two records, and one with no file",
+         {"textures/", "textures/self.jpg>self.jpg"},
+         {},
+         {"textures/self", "textures/self", "textures/absent"},
+         "---",
+         {ownFile(loops, "textures/self.jpg"), missing("textures/absent")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = harness::makeScratchFolder("levels_test") + "/";
+        ASSERT_EQ(::mkdir((dir + "maps").c_str(), 0755), 0);
+        for (const std::string& e : c.entries) {
+            const std::string path = dir + e.substr(0, e.find_first_of("=>"));
+            if (e.back() == '/') {
+                ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << e;
+            } else if (e.find('>') != std::string::npos) {
+                ASSERT_EQ(::symlink(e.substr(e.find('>') + 1).c_str(), path.c_str()), 0) << e;
+            } else {
+                writeBytes(path, e.back() == '=' ? std::vector<uint8_t>{0x33} : smallTga());
+            }
+        }
+        levelgen::LevelDescription d = smallLevel();
+        d.textures.clear();
+        for (const std::string& name : c.names) d.textures.push_back({name, 1, 1});
+        writeBytes(dir + "maps/t.bsp", levelgen::buildLevel(d).serialize());
+        for (const std::string& folder : c.locked) ASSERT_EQ(::chmod((dir + folder).c_str(), 0), 0);
+
+        // What the load returns, which textures it made, stderr and the log.
+        const std::string said = testsupport::inChildProcess([&] {
+            LogCapture log;
+            Map map;
+            ::testing::internal::CaptureStderr();
+            const bool loaded = map.load(dir, "t.bsp");
+            const std::string stderrText = ::testing::internal::GetCapturedStderr();
+            std::string made;
+            for (int i = 0; i < map.textures.size(); ++i) made += map.textures[i].isNull() ? "-" : "T";
+            return std::string(loaded ? "loaded " : "refused ") + made + "\n" + stderrText + "--- log\n" + log.text();
+        });
+        for (const std::string& folder : c.locked) ::chmod((dir + folder).c_str(), 0755);
+        std::string warnings, logged;
+        for (const std::string& line : c.lines) {
+            const std::string text = line.substr(0, line.find('@')) + dir + line.substr(line.find('@') + 1);
+            if (text.rfind("Warning: ", 0) == 0) warnings += text;
+            logged += text;
+        }
+        EXPECT_EQ(said, "loaded " + c.made + "\n" + warnings + "--- log\n" + logged);
+    }
 }
 
 TEST(BspLoader, LightMapsAreBrightenedAndSolidContentsMarked) {

@@ -179,8 +179,12 @@ private:
     void validate() const;
     void buildFaceSets();
     void loadTextures();
-    // Texture i's directory and name for the log, the name escaped.
-    std::string loggedName(size_t i) const { return m_directory + messageText(m_textureNames[i]); }
+    // A path on the way to a texture (the level's directory, then part of a
+    // texture's name) for the log, the part from the level file escaped.
+    std::string loggedPath(const std::string& path) const {
+        if (path.size() <= m_directory.size()) return path;
+        return m_directory + messageText(path.substr(m_directory.size()));
+    }
     void makeLightmaps();
 
     Map& m_map;
@@ -792,11 +796,11 @@ void MapLoader::buildFaceSets() {
 void MapLoader::loadTextures() {
     m_map.textures.resize(static_cast<int>(m_textureNames.size()));
     if (!m_map.makeTextures) return;
-    // A file that several texture records name is reported once, and so is
-    // a reason that keeps the files of a folder out of reach (a folder that
-    // may not be searched): with the first file it stops. Keys: (file, "")
-    // and (folder, reason).
-    std::set<std::pair<std::string, std::string>> reported;
+    // Each place that keeps textures from loading is reported once, by where
+    // the look-up of a texture stops: its own file (however many records
+    // name it), or a place above it that stops every texture below (a folder
+    // that may not be searched, a file where a folder should be).
+    std::set<std::string> reported;
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
         const std::string base = m_directory + m_textureNames[i];
         // A file there that cannot be reached is the one found: it is not
@@ -812,13 +816,13 @@ void MapLoader::loadTextures() {
             }
         }
         if (found == FileLookup::MISSING) {
-            Log::common()->printf("Texture missing: \"%s\"\n", loggedName(i).c_str());
+            Log::common()->printf("Texture missing: \"%s\"\n", loggedPath(base).c_str());
             continue;
         }
         const std::string path = base + extension;
-        std::pair<std::string, std::string> reportedAs(path, "");
+        std::string stop = path;
         if (found == FileLookup::UNREACHABLE) {
-            reportedAs = {path.substr(0, path.rfind('/') + 1), reason};
+            stop = lookUpStop(path);
         } else {
             try {
                 m_map.textures[static_cast<int>(i)] = Texture::fromFile(
@@ -830,10 +834,14 @@ void MapLoader::loadTextures() {
                 reason = e.what();
             }
         }
-        // Play goes on without the texture, so this is a warning.
-        if (reported.insert(reportedAs).second) {
-            GApp::reportWarning("Cannot load the level texture: " + fileRefusalText(reason, loggedName(i) + extension) +
+        if (!reported.insert(stop).second) continue;
+        // Play goes on without the textures, so this is a warning.
+        if (stop == path) {
+            GApp::reportWarning("Cannot load the level texture: " + fileRefusalText(reason, loggedPath(base) + extension) +
                                 "; the level is drawn without it");
+        } else {
+            GApp::reportWarning("Cannot load the level textures below: " + fileRefusalText(reason, loggedPath(stop)) +
+                                "; the level is drawn without them");
         }
     }
 }

@@ -16,6 +16,8 @@ namespace G3D {
 
 // How every refusal of a file reads, by readers and writers alike:
 // "<reason>: \"<filename>\"", e.g. File not found: "a.txt".
+// Everything that takes a refusal's two strings takes them in this order,
+// the reason, then the file.
 std::string fileRefusalText(const std::string& reason, const std::string& filename);
 
 // Thrown when a file the layer was asked to read or write cannot be opened,
@@ -24,7 +26,7 @@ std::string fileRefusalText(const std::string& reason, const std::string& filena
 class FileRefused : public std::runtime_error {
 public:
     // what() is fileRefusalText(reason, filename).
-    FileRefused(const std::string& filename, const std::string& reason);
+    FileRefused(const std::string& reason, const std::string& filename);
     const std::string& filename() const { return m_filename; }
     // The cause alone, for messages that name the file their own way:
     // "File not found", "Permission denied", "Not a regular file",
@@ -83,9 +85,18 @@ enum class FileLookup {
 // refusal by openFile would. reason is emptied otherwise.
 FileLookup lookUpFile(const std::string& path, std::string& reason);
 
-// True when lookUpFile finds path (FOUND): a file that cannot be reached is
-// not said to exist.
-bool fileExists(const std::string& path);
+// Where looking path up stops, for a path that lookUpFile finds UNREACHABLE:
+// the first place on the way that the look-up cannot get past, as the part
+// of path that leads to it (spelt as in path, without a trailing '/'):
+//   a folder that may not be searched (the file's own or any above it; "."
+//   for the working folder, "/" for the root),
+//   a file that is not a folder, standing where a folder should be,
+//   a link that cannot be followed (one that loops, one into a folder that
+//   may not be searched): the link itself, which is path when it is the
+//   file's own.
+// Files out of reach for one cause share one stop. For a path that is
+// there: path itself; for one that is missing: its first missing part.
+std::string lookUpStop(const std::string& path);
 
 // The whole file as a string (binary-safe) and records it as used.
 // Throws FileRefused, with openFile's reason, when it cannot be opened or

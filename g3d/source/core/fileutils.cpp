@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ std::string fileRefusalText(const std::string& reason, const std::string& filena
     return reason + ": \"" + filename + "\"";
 }
 
-FileRefused::FileRefused(const std::string& filename, const std::string& reason)
+FileRefused::FileRefused(const std::string& reason, const std::string& filename)
     : std::runtime_error(fileRefusalText(reason, filename)), m_filename(filename), m_reason(reason) {}
 
 std::string tooLargeReason(int64 maxBytes) {
@@ -98,9 +99,26 @@ FileLookup lookUpFile(const std::string& path, std::string& reason) {
     return FileLookup::UNREACHABLE;
 }
 
-bool fileExists(const std::string& path) {
-    std::string reason;
-    return lookUpFile(path, reason) == FileLookup::FOUND;
+std::string lookUpStop(const std::string& path) {
+    // The place passed last: where the look-up starts until a part is passed.
+    std::string passed = !path.empty() && path[0] == '/' ? "/" : ".";
+    size_t end = 0;
+    for (;;) {
+        end = path.find_first_not_of('/', end);
+        if (end == std::string::npos) return path;  // every part passed
+        end = std::min(path.find('/', end), path.size());
+        const std::string part = path.substr(0, end);
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0) {
+            passed = part;
+            continue;
+        }
+        // Something is there that cannot be followed: a link.
+        if (::lstat(part.c_str(), &st) == 0) return part;
+        // The place passed last may not be searched, or is no folder.
+        const int error = errno;
+        return error == EACCES || error == ENOTDIR ? passed : part;
+    }
 }
 
 namespace {
@@ -112,12 +130,12 @@ template <class Bytes>
 Bytes readBytes(const std::string& path, int64 maxBytes) {
     std::string reason;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(openFile(path, FileAccess::READ, reason), &std::fclose);
-    if (!f) throw FileRefused(path, reason);
+    if (!f) throw FileRefused(reason, path);
     Bytes data;
     errno = 0;
     struct stat st;
     if (::fstat(::fileno(f.get()), &st) == 0 && st.st_size > 0) {
-        if (st.st_size > maxBytes) throw FileRefused(path, tooLargeReason(maxBytes));
+        if (st.st_size > maxBytes) throw FileRefused(tooLargeReason(maxBytes), path);
         data.resize(static_cast<size_t>(st.st_size));
         data.resize(std::fread(&data[0], 1, data.size(), f.get()));
     }
@@ -125,13 +143,13 @@ Bytes readBytes(const std::string& path, int64 maxBytes) {
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof(buffer), f.get())) > 0) {
         if (static_cast<int64>(n) > maxBytes - static_cast<int64>(data.size())) {
-            throw FileRefused(path, tooLargeReason(maxBytes));
+            throw FileRefused(tooLargeReason(maxBytes), path);
         }
         data.insert(data.end(), buffer, buffer + n);
     }
     if (std::ferror(f.get()) != 0) {
         const int error = errno;
-        throw FileRefused(path, error != 0 ? std::strerror(error) : "Could not read file");
+        throw FileRefused(error != 0 ? std::strerror(error) : "Could not read file", path);
     }
     recordFileUsed(path);
     return data;
@@ -148,15 +166,16 @@ std::vector<uint8> readWholeFileBytes(const std::string& path, int64 maxBytes) {
 void writeWholeFile(const std::string& path, const void* data, size_t size) {
     std::string reason;
     std::FILE* f = openFile(path, FileAccess::WRITE, reason);
-    if (!f) throw FileRefused(path, "Could not open the file for writing: " + reason);
+    if (!f) throw FileRefused("Could not open the file for writing: " + reason, path);
     errno = 0;
     const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, f);
     int error = written != size ? errno : 0;
     if (std::fclose(f) != 0 && error == 0) error = errno;
     if (written != size || error != 0) {
         // The system's reason where it gave one: a full disk, a file size limit.
-        throw FileRefused(path, error != 0 ? "Could not write the file: " + std::string(std::strerror(error))
-                                           : "Could not write the file");
+        throw FileRefused(error != 0 ? "Could not write the file: " + std::string(std::strerror(error))
+                                     : "Could not write the file",
+                          path);
     }
 }
 

@@ -256,8 +256,11 @@ public:
     // ("IBSP" and 46, or no magic and 30); returns false with one log line
     // when the file cannot be reached or read (the line is the refusal,
     // fileRefusalText: "Permission denied: \"<path>\"", ...) or is
-    // malformed. A level texture that cannot be reached or loaded is one
-    // warning (GApp::reportWarning), one that does not exist a log line.
+    // malformed. A level texture that cannot be loaded is one warning
+    // (GApp::reportWarning) naming its file, and the textures that one place
+    // above them keeps out of reach (a folder that may not be searched, a
+    // file where a folder should be: see G3D::lookUpStop) share one naming
+    // that place; one that does not exist is a log line.
     // Call once per map.
     bool load(const std::string& directory, const std::string& fileName);
 
