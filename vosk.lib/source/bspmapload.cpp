@@ -796,11 +796,12 @@ void MapLoader::buildFaceSets() {
 void MapLoader::loadTextures() {
     m_map.textures.resize(static_cast<int>(m_textureNames.size()));
     if (!m_map.makeTextures) return;
-    // Each place that keeps textures from loading is reported once, by where
-    // the look-up of a texture stops: its own file (however many records
-    // name it), or a place above it that stops every texture below (a folder
-    // that may not be searched, a file where a folder should be).
-    std::set<std::string> reported;
+    // Each place that keeps textures from loading is reported once for each
+    // reason, by where the look-up of a texture stops: its own file (however
+    // many records name it), or a place above it that stops every texture
+    // below (a folder that may not be searched, a file where a folder should
+    // be). Keys: (place, reason).
+    std::set<std::pair<std::string, std::string>> reported;
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
         const std::string base = m_directory + m_textureNames[i];
         // A file there that cannot be reached is the one found: it is not
@@ -834,10 +835,11 @@ void MapLoader::loadTextures() {
                 reason = e.what();
             }
         }
-        if (!reported.insert(stop).second) continue;
+        if (!reported.insert({stop, reason}).second) continue;
         // Play goes on without the textures, so this is a warning.
         if (stop == path) {
-            GApp::reportWarning("Cannot load the level texture: " + fileRefusalText(reason, loggedPath(base) + extension) +
+            GApp::reportWarning("Cannot load the level texture: " +
+                                fileRefusalText(reason, loggedPath(base) + extension) +
                                 "; the level is drawn without it");
         } else {
             GApp::reportWarning("Cannot load the level textures below: " + fileRefusalText(reason, loggedPath(stop)) +
