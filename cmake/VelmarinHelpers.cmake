@@ -102,16 +102,23 @@ function(velmarin_add_gtest name)
   endif()
 endfunction()
 
-# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dirs...])
+# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dirs...] [MALLOC_LIMIT_MB mb])
 # A libFuzzer target, built only with VELMARIN_FUZZ. CTest runs it for
 # VELMARIN_FUZZ_SECONDS on a copy of its seed corpus folders (if any). Every target
 # links tests/common/fuzz_assertions.cpp, so an assertion reached from the
-# input is a crash; undefined behaviour halts the run too.
+# input is a crash; undefined behaviour halts the run too. A single
+# allocation of MALLOC_LIMIT_MB (default 64) or more is a finding at once,
+# on any machine and under any load. A target whose inputs of its maximum
+# length (libFuzzer's: the larger of 4096 bytes and its largest seed) can
+# rightly need more gets a ceiling well above what they need.
 function(velmarin_add_fuzzer name)
   if(NOT VELMARIN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "" "MALLOC_LIMIT_MB" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT F_MALLOC_LIMIT_MB)
+    set(F_MALLOC_LIMIT_MB 64)
+  endif()
   add_executable(${name} EXCLUDE_FROM_ALL ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/fuzz_assertions.cpp)
   add_dependencies(fuzzers ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
@@ -121,7 +128,8 @@ function(velmarin_add_fuzzer name)
   # the install folder the target runs in.
   set(artifacts ${CMAKE_BINARY_DIR}/fuzz-artifacts/${name})
   file(MAKE_DIRECTORY ${work} ${artifacts})
-  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10 -artifact_prefix=${artifacts}/ ${work})
+  set(args -max_total_time=${VELMARIN_FUZZ_SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=${F_MALLOC_LIMIT_MB}
+    -timeout=10 -artifact_prefix=${artifacts}/ ${work})
   if(F_CORPUS)
     list(APPEND args ${F_CORPUS})
   endif()

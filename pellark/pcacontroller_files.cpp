@@ -58,11 +58,11 @@ Matrix<double>* PCAController::loadMotionData(TextInput& input) {
     input.readSymbol(":");
     input.readNumber();
 
-    // The values are gathered before the table is made, so a frame count
-    // that the file does not back with numbers fails without allocating it.
+    // The values are gathered before the table is made, and only as they are
+    // read, so a frame count that the file does not back with numbers fails
+    // without allocating for it.
     std::vector<double> values;
     const size_t total = static_cast<size_t>(frames) * PCASettings::channels;
-    values.reserve(total < 65536 ? total : 65536);
     for (size_t i = 0; i < total; ++i) values.push_back(input.readNumber());
 
     std::unique_ptr<Matrix<double>> data(new Matrix<double>(frames, PCASettings::channels));

@@ -6,14 +6,16 @@
 #include "G3D/GImage.h"
 
 namespace {
-// A few bytes of JPEG can describe a complete 64-megapixel image, whose
-// decoding under the sanitizers outlasts the fuzzer's time limit without
-// finding anything. Inputs with any start-of-frame segment claiming more
-// than a megapixel are skipped (the size checks themselves are tested).
-bool claimsHugeJPEG(const uint8_t* data, size_t size) {
+// A few bytes of arithmetic-coded JPEG can describe a complete 64-megapixel
+// image, whose decoding under the sanitizers outlasts the fuzzer's time limit
+// without finding anything. Inputs with an arithmetic-coded start-of-frame
+// segment claiming more than a megapixel are skipped (the size checks
+// themselves are tested). Huffman-coded data spends a bit or more on every
+// 8 x 8 block, so the decoder refuses a large claim from a short input.
+bool claimsHugeArithmeticJPEG(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + 8 < size; ++i) {
         const uint8_t m = data[i + 1];
-        const bool sof = data[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        const bool sof = data[i] == 0xFF && m >= 0xC9 && m <= 0xCF && m != 0xCC;
         if (!sof) continue;
         const size_t height = size_t(data[i + 5]) << 8 | data[i + 6];
         const size_t width = size_t(data[i + 7]) << 8 | data[i + 8];
@@ -26,7 +28,7 @@ constexpr G3D::GImage::Format FORMAT = G3D::GImage::FUZZ_IMAGE_FORMAT;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (FORMAT == G3D::GImage::JPEG && claimsHugeJPEG(data, size)) return 0;
+    if (FORMAT == G3D::GImage::JPEG && claimsHugeArithmeticJPEG(data, size)) return 0;
     try {
         G3D::GImage im(data, static_cast<G3D::int64>(size), FORMAT, "fuzz");
         const G3D::int64 expected = G3D::int64(im.width()) * im.height() * im.channels();

@@ -13,7 +13,9 @@
 #include "G3D/Color4uint8.h"
 #include "G3D/GImage.h"
 #include "G3D/fileutils.h"
+#include "common/files.h"
 #include "common/oversizefiles.h"
+#include "common/residentmemory.h"
 #include "harness/scratch_folder.h"
 #include "image_fixtures.h"
 #include "test_support.h"
@@ -59,6 +61,15 @@ Bytes gradientRGB(int w, int h) {
         }
     }
     return p;
+}
+
+// An RGB PNG of gradientRGB(w, h).
+Bytes gradientPNG(int w, int h) {
+    coretest::PNGParams s;
+    s.width = w;
+    s.height = h;
+    s.rows = gradientRGB(w, h);
+    return coretest::makePNG(s);
 }
 
 }  // namespace
@@ -187,11 +198,7 @@ TEST(GImage, PNGVariantsBecomeEightBitRGBOrRGBA) {
 }
 
 TEST(GImage, MalformedPNGIsAnErrorNamingTheFile) {
-    coretest::PNGParams s;
-    s.width = 16;
-    s.height = 16;
-    s.rows = gradientRGB(16, 16);
-    const Bytes good = coretest::makePNG(s);
+    const Bytes good = gradientPNG(16, 16);
     for (size_t cut : {size_t(4), size_t(8), size_t(20), size_t(40), good.size() / 2, good.size() - 20}) {
         expectDecodeError(Bytes(good.begin(), good.begin() + long(cut)), GImage::PNG, "png");
     }
@@ -208,6 +215,135 @@ TEST(GImage, MalformedPNGIsAnErrorNamingTheFile) {
     huge[16] = 0x00; huge[17] = 0x00; huge[18] = 0x27; huge[19] = 0x10;  // width 10000
     huge[20] = 0x00; huge[21] = 0x00; huge[22] = 0x27; huge[23] = 0x10;  // height 10000
     expectDecodeError(huge, GImage::PNG, "png");
+}
+
+namespace {
+
+// Decoding a small image, or refusing a file, needs far less than this
+// (what a file's chunks claim may be gigabytes).
+const long long SMALL_DECODE_BYTES = 2LL << 20;
+
+// What decoding b refuses it with (empty when it decodes), and how far the
+// process's peak memory rose meanwhile.
+struct Refusal {
+    std::string message;
+    long long grown = 0;
+};
+Refusal refusalOf(const Bytes& b, GImage::Format f, const std::string& name) {
+    Refusal r;
+    r.grown = testsupport::peakResidentGrowthWhile([&] {
+        try {
+            decodeBytes(b, f, name);
+        } catch (const GImage::Error& e) {
+            r.message = e.what();
+        }
+    });
+    return r;
+}
+
+// A seed of a fuzz target's corpus (corpus/<folder>/<name>).
+Bytes corpusFile(const std::string& folder, const std::string& name) {
+    const std::string bytes = testsupport::readFile(VELMARIN_TEST_SOURCE_DIR "/corpus/" + folder + "/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(GImage, PNGChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocatedForIt) {
+    const Bytes good = gradientPNG(2, 2);
+    // The signature and the header chunk, then the header of a chunk that
+    // claims length bytes, then three bytes.
+    const auto claiming = [&](const char* type, uint32_t length) {
+        Bytes b(good.begin(), good.begin() + 33);
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(length >> shift));
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), {'a', 'b', 'c'});
+        return b;
+    };
+    struct Case {
+        std::string what;
+        Bytes file;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"sPLT found by the fuzzer", corpusFile("png", "splt_longer_than_file.png"),
+         "The sPLT chunk claims 1560281094 bytes, but only 40 follow its header"},
+        {"tEXt of 2 GB in 44 bytes", corpusFile("png", "text_longer_than_file.png"),
+         "The tEXt chunk claims 2147483647 bytes, but only 3 follow its header"},
+        {"length over PNG's limit", claiming("zTXt", 0xFFFFFFFFu),
+         "The zTXt chunk claims 4294967295 bytes, but only 3 follow its header"},
+        {"type that is no name", claiming("\x01\x02\x7f ", 1000), "A chunk claims 1000 bytes, but only 3 follow its header"},
+    };
+    // Every kind of chunk: critical, ancillary ones that libpng reads, and
+    // ones it does not know.
+    for (const char* type : {"PLTE", "IDAT", "IEND", "tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "pCAL", "sCAL",
+                             "tIME", "vpAg", "prVt"}) {
+        cases.push_back({type, claiming(type, 0x7FFFFFFF),
+                         std::string("The ") + type + " chunk claims 2147483647 bytes, but only 3 follow its header"});
+    }
+    // Within a whole file, a chunk one byte longer than the rest of the file;
+    // one that fits but leaves no room for its CRC is cut short as before.
+    const Bytes text = coretest::insertAfterPNGHeader(good, coretest::makePNGChunk("tEXt", {'k', 0, 'v'}));
+    const uint32_t rest = static_cast<uint32_t>(text.size() - 33 - 8);
+    for (uint32_t length : {rest + 1, rest}) {
+        Bytes b = text;
+        for (int i = 0; i < 4; ++i) b[33 + size_t(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+        cases.push_back({"tEXt of " + std::to_string(length) + " in a whole file", b,
+                         length > rest ? "The tEXt chunk claims " + std::to_string(length) + " bytes, but only " +
+                                             std::to_string(rest) + " follow its header"
+                                       : std::string("Truncated PNG data")});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Refusal r = refusalOf(c.file, GImage::PNG, "broken.png");
+        EXPECT_EQ(r.message, "Corrupt PNG: " + c.reason + ": \"broken.png\"");
+        EXPECT_LT(r.grown, SMALL_DECODE_BYTES);
+    }
+}
+
+TEST(GImage, PNGWithChunksTheGameDoesNotUseStillLoads) {
+    const Bytes plain = gradientPNG(3, 2);
+    const Bytes expected = pixels(decodeBytes(plain));
+    // A profile header of an RGB display profile with no tags.
+    Bytes profile(132, 0);
+    profile[3] = 132;
+    const std::string fields = "mntrRGB XYZ ";
+    std::copy(fields.begin(), fields.end(), profile.begin() + 12);
+    const std::string signature = "acsp";
+    std::copy(signature.begin(), signature.end(), profile.begin() + 36);
+    Bytes iccp = {'s', 'R', 'G', 'B', 0, 0};
+    const Bytes packedProfile = coretest::zlibCompress(profile);
+    iccp.insert(iccp.end(), packedProfile.begin(), packedProfile.end());
+    const Bytes words = {'t', 'e', 'x', 't', ' ', 't', 'e', 'x', 't', ' ', 't', 'e', 'x', 't'};
+    Bytes ztxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    Bytes itxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 1, 0, 'e', 'n', 0, 0};
+    const Bytes packedWords = coretest::zlibCompress(words);
+    ztxt.insert(ztxt.end(), packedWords.begin(), packedWords.end());
+    itxt.insert(itxt.end(), packedWords.begin(), packedWords.end());
+    Bytes text = {'T', 'i', 't', 'l', 'e', 0};
+    text.insert(text.end(), words.begin(), words.end());
+    const std::vector<std::pair<std::string, Bytes>> chunks = {
+        {"tEXt", coretest::makePNGChunk("tEXt", text)},
+        {"zTXt", coretest::makePNGChunk("zTXt", ztxt)},
+        {"iTXt", coretest::makePNGChunk("iTXt", itxt)},
+        {"iCCP", coretest::makePNGChunk("iCCP", iccp)},
+        {"eXIf", coretest::makePNGChunk("eXIf", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0})},
+        {"unknown", coretest::makePNGChunk("vpAg", Bytes(9, 1))},
+    };
+    for (const auto& chunk : chunks) {
+        SCOPED_TRACE(chunk.first);
+        EXPECT_EQ(pixels(decodeBytes(coretest::insertAfterPNGHeader(plain, chunk.second), GImage::PNG)), expected);
+    }
+
+    // A profile that claims megabytes its compressed data cannot hold is
+    // skipped unallocated; the image loads.
+    const long long grown = testsupport::peakResidentGrowthWhile([&] {
+        const GImage im = decodeBytes(corpusFile("png", "iccp_profile_longer_than_data.png"), GImage::PNG);
+        EXPECT_EQ(im.width(), 1);
+    });
+    EXPECT_LT(grown, SMALL_DECODE_BYTES);
 }
 
 TEST(GImage, JPEGColourAndGreyDecodeToRGB) {
@@ -250,6 +386,39 @@ TEST(GImage, MalformedJPEGIsAnErrorNamingTheFile) {
     expectDecodeError(closed, GImage::JPEG, "jpg");
     Bytes garbage = {0xFF, 0xD8, 0xFF, 0x00, 0x01, 0x02, 0x03};
     expectDecodeError(garbage, GImage::AUTODETECT, "jpg");
+}
+
+TEST(GImage, JPEGClaimingMoreBlocksThanItsDataCanCodeIsRefusedBeforeThePixelsAreAllocated) {
+    struct Case {
+        std::string seed;
+        std::string size;
+    };
+    // Each claims tens of megapixels in a couple of hundred bytes of
+    // Huffman-coded data, which spends at least a bit on every 8 x 8 block.
+    const std::vector<Case> cases = {
+        {"sequential_larger_than_its_data.jpg", "16384 x 4096"},
+        {"progressive_larger_than_its_data.jpg", "16384 x 4096"},
+        {"ac_scan_only_larger_than_its_data.jpg", "10656 x 6232"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        const Refusal r = refusalOf(corpusFile("jpeg", c.seed), GImage::JPEG, "broken.jpg");
+        EXPECT_EQ(r.message, "Corrupt JPEG: too little data for " + c.size + " pixels: \"broken.jpg\"");
+        EXPECT_LT(r.grown, SMALL_DECODE_BYTES);
+    }
+
+    // Flat images need little data: a Huffman-coded one a few bits a block,
+    // an arithmetic-coded one next to nothing.
+    for (const bool arithmetic : {false, true}) {
+        SCOPED_TRACE(arithmetic ? "arithmetic" : "Huffman");
+        const Bytes flat = coretest::makeJPEG(2048, 1024, 1, Bytes(2048 * 1024, 77), 100, arithmetic);
+        const GImage im = decodeBytes(flat, GImage::JPEG);
+        EXPECT_EQ(im.width(), 2048);
+        EXPECT_EQ(pixels(im), Bytes(2048 * 1024 * 3, 77));
+        if (arithmetic) {
+            EXPECT_LT(flat.size() * 8, size_t(2048 / 8 * 1024 / 8));
+        }
+    }
 }
 
 TEST(GImage, TGATypesAndOrigins) {

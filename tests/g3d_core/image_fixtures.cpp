@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace coretest {
 
@@ -58,7 +59,34 @@ Bytes makePNG(const PNGParams& params) {
     return out;
 }
 
-Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality) {
+Bytes makePNGChunk(const char (&type)[5], const Bytes& data) {
+    Bytes chunk;
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(length >> shift));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+    return chunk;
+}
+
+Bytes insertAfterPNGHeader(const Bytes& png, const Bytes& chunk) {
+    const size_t afterHeader = 8 + 8 + 13 + 4;  // signature, then IHDR: length and type, data, CRC
+    Bytes out(png.begin(), png.begin() + long(afterHeader));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    out.insert(out.end(), png.begin() + long(afterHeader), png.end());
+    return out;
+}
+
+Bytes zlibCompress(const Bytes& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes out(size);
+    if (compress(out.data(), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK) std::abort();
+    out.resize(size);
+    return out;
+}
+
+Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality, bool arithmetic) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -72,6 +100,7 @@ Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int q
     cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
     // No chroma subsampling, so colours survive exactly enough to compare.
     cinfo.comp_info[0].h_samp_factor = 1;
     cinfo.comp_info[0].v_samp_factor = 1;

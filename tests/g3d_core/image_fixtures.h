@@ -22,8 +22,17 @@ struct PNGParams {
 };
 Bytes makePNG(const PNGParams& params);
 
-// components: 1 (grey) or 3 (RGB); pixels are rows top first.
-Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality = 100);
+// One PNG chunk as stored: the length of data, type, data and the CRC.
+Bytes makePNGChunk(const char (&type)[5], const Bytes& data);
+// The chunk inserted into png right after its header chunk (IHDR).
+Bytes insertAfterPNGHeader(const Bytes& png, const Bytes& chunk);
+// Deflate-compressed data in a zlib stream, as compressed PNG chunks hold it.
+Bytes zlibCompress(const Bytes& data);
+
+// components: 1 (grey) or 3 (RGB); pixels are rows top first. arithmetic
+// codes the data with arithmetic coding instead of Huffman coding.
+Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality = 100,
+               bool arithmetic = false);
 
 struct TGAParams {
     int imageType = 2;

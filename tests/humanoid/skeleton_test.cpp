@@ -15,6 +15,7 @@
 #include "harness/grown_skeleton.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
+#include "common/residentmemory.h"
 #include "harness/scratch_folder.h"
 #include "vosk/humanoid_skeleton.h"
 
@@ -744,6 +745,48 @@ TEST_F(ReaderTest, MalformedBVHMotionIsRefused) {
     sliding.root.order[0] = CHANNEL_SLIDE;
     EXPECT_THROW(readBVHMotion(SkeletonSource::string("m.bvh", base), sliding), SkeletonFileError);
     EXPECT_TRUE(asserts.failures.empty());
+}
+
+TEST_F(ReaderTest, BVHFramesOfNoChannelsAreBackedByTheirLines) {
+    // Bones without channels: each frame is an empty line, so the lines are
+    // all that backs the frame count.
+    const std::string seed =
+        testsupport::readFile(std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/frames_of_no_channels.bvh");
+    const std::string head = cutBefore(seed, "Frames:");
+    const MotionChannels channels = MotionChannels::fromSkeleton(bvh(head));
+    struct Case {
+        const char* what;
+        std::string text;
+        int frames;          // when read
+        std::string reason;  // when refused
+    };
+    const Case cases[] = {
+        {"a line each", head + "Frames: 3\nFrame Time: 1\n\n\n\n", 3, ""},
+        {"the last without its line break", head + "Frames: 3\nFrame Time: 1\n\n\n", 3, ""},
+        {"one frame ending the text", head + "Frames: 1\nFrame Time: 1", 1, ""},
+        {"no frames", head + "Frames: 0\nFrame Time: 1", 0, ""},
+        {"lines short", head + "Frames: 3\nFrame Time: 1\n", 0,
+         "3 frames of no channels are more than the 2 lines from the Frame Time on"},
+        {"a million frames in 144 bytes", seed, 0,
+         "1000000 frames of no channels are more than the 2 lines from the Frame Time on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string reason;
+        int frames = -1;
+        const long long grown = testsupport::peakResidentGrowthWhile([&] {
+            try {
+                frames = readBVHMotion(SkeletonSource::string("m.bvh", c.text), channels).frames.size();
+            } catch (const SkeletonFileError& e) {
+                reason = e.reason();
+            }
+        });
+        EXPECT_EQ(reason, c.reason);
+        if (c.reason.empty()) {
+            EXPECT_EQ(frames, c.frames);
+        }
+        EXPECT_LT(grown, 1LL << 20);
+    }
 }
 
 TEST_F(ReaderTest, GameSkeletonFileHasTheControlledJoints) {

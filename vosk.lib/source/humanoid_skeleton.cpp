@@ -731,6 +731,7 @@ public:
         ti.readSymbol("Frame");
         ti.readSymbol("Time");
         ti.readSymbol(":");
+        const int frameTimeLine = nextLine();
         motion.frameTime = readNumber();
         if (!(motion.frameTime > 0) || !std::isfinite(motion.frameTime)) {
             fail(motionLine, "the Frame Time must be a positive number of seconds");
@@ -748,6 +749,19 @@ public:
             fail(motionLine, std::to_string(frameCount) + " frames of " + std::to_string(nodes.size()) +
                                  " bones are more than " + std::to_string(SkeletonFiles::maxPoseEntries) +
                                  " bone rotations");
+        }
+        // Frames of no channels read no values: the text backs their count
+        // only with its lines, one a frame (the Frame Time's line counted
+        // too, so that a last empty frame may go without its line break).
+        int channelCount = 0;
+        for (int b = 0; b < nodes.size(); ++b) channelCount += nodes[b]->order.size();
+        if (channelCount == 0 && frameCount > 0) {
+            while (!atEnd()) ti.read();
+            const int lines = ti.peek().line() - frameTimeLine + 1;
+            if (lines < frameCount) {
+                fail(motionLine, std::to_string(frameCount) + " frames of no channels are more than the " +
+                                     std::to_string(lines) + " lines from the Frame Time on");
+            }
         }
 
         for (int f = 0; f < frameCount; ++f) {

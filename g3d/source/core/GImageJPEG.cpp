@@ -87,6 +87,20 @@ void decodeJPEG(const uint8* data, size_t n, const std::string& name, DecodedIma
         cinfo.jpeg_color_space != JCS_RGB) {
         throw GImage::Error("Unsupported JPEG colour space (only grey and colour are read)", name);
     }
+    // Huffman coding spends at least a bit on every 8 x 8 block of every
+    // component, so a header that claims more blocks than the file has bits
+    // is refused before the pixel memory is allocated. Arithmetic coding can
+    // describe a flat image of any size in a few bytes; only the size limit
+    // bounds it.
+    uint64 blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        blocks += uint64(cinfo.comp_info[c].width_in_blocks) * uint64(cinfo.comp_info[c].height_in_blocks);
+    }
+    if (!cinfo.arith_code && blocks > 8 * uint64(n)) {
+        throw GImage::Error(format("Corrupt JPEG: too little data for %u x %u pixels", unsigned(cinfo.image_width),
+                                   unsigned(cinfo.image_height)),
+                            name);
+    }
     if (!start(&cinfo, &err)) throw GImage::Error(std::string("Corrupt JPEG: ") + err.message, name);
     if (cinfo.output_components != 3) throw GImage::Error("Unsupported JPEG pixel layout", name);
 

@@ -3,7 +3,9 @@
 // objects it fills belong to its caller.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "G3D/stringutils.h"
@@ -14,10 +16,19 @@ namespace _internal {
 
 namespace {
 
+// Deflate cannot expand data by more than about 1032:1; the bound leaves room
+// for the headers around it.
+constexpr uint64 MAX_DEFLATE_EXPANSION = 1100;
+
+constexpr size_t SIGNATURE_BYTES = 8;
+constexpr size_t CHUNK_HEADER_BYTES = 8;  // length, then type
+constexpr size_t CHUNK_CRC_BYTES = 4;
+
 struct PNGReadState {
     const uint8* data;
     size_t n;
     size_t pos;
+    uint64 nextChunk;  // where the header of the next chunk not yet checked starts
     char message[256];
 };
 
@@ -43,9 +54,38 @@ void onWriteError(png_structp png, png_const_charp msg) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// Checks the length of every chunk whose header starts before end against
+// the bytes that follow that header. libpng reads a chunk's header before it
+// allocates anything for the chunk, and may allocate the claimed length (it
+// reports a length above its limit only as a benign error), so each claim is
+// checked when libpng first reads into the chunk. A header cut short is left
+// to the read, which reports the truncation.
+void checkChunkLengths(png_structp png, PNGReadState* s, uint64 end) {
+    while (s->nextChunk < end && s->nextChunk + CHUNK_HEADER_BYTES <= s->n) {
+        const uint8* header = s->data + s->nextChunk;
+        const uint64 length = uint64(header[0]) << 24 | uint64(header[1]) << 16 | uint64(header[2]) << 8 | header[3];
+        const uint64 left = s->n - (s->nextChunk + CHUNK_HEADER_BYTES);
+        if (length > left) {
+            char type[5] = "";
+            bool named = true;
+            for (int i = 0; i < 4; ++i) {
+                type[i] = static_cast<char>(header[4 + i]);
+                named = named && ((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z'));
+            }
+            char message[128];
+            std::snprintf(message, sizeof(message), "%s%s chunk claims %llu bytes, but only %llu follow its header",
+                          named ? "The " : "A", named ? type : "", static_cast<unsigned long long>(length),
+                          static_cast<unsigned long long>(left));
+            png_error(png, message);
+        }
+        s->nextChunk += CHUNK_HEADER_BYTES + length + CHUNK_CRC_BYTES;
+    }
+}
+
 void readFromMemory(png_structp png, png_bytep dst, png_size_t length) {
     PNGReadState* s = static_cast<PNGReadState*>(png_get_io_ptr(png));
     if (length > s->n - s->pos) png_error(png, "Truncated PNG data");
+    checkChunkLengths(png, s, uint64(s->pos) + length);
     std::memcpy(dst, s->data + s->pos, length);
     s->pos += length;
 }
@@ -109,6 +149,7 @@ void decodePNG(const uint8* data, size_t n, const std::string& name, DecodedImag
     state.data = data;
     state.n = n;
     state.pos = 0;
+    state.nextChunk = SIGNATURE_BYTES;
     state.message[0] = '\0';
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onReadError, onWarning);
@@ -119,6 +160,12 @@ void decodePNG(const uint8* data, size_t n, const std::string& name, DecodedImag
         throw GImage::Error("Out of memory decoding PNG", name);
     }
     png_set_read_fn(png, &state, readFromMemory);
+    // What libpng allocates for a chunk's compressed data (an ICC profile,
+    // which it allocates at the size the profile claims, and text) is kept
+    // to what the file's bytes could expand to; a larger claim gets a warning
+    // and the chunk is skipped, as with libpng's own limit.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::min<uint64>(png_get_chunk_malloc_max(png),
+                                                                    uint64(n) * MAX_DEFLATE_EXPANSION)));
 
     struct Cleanup {
         png_structp* png;
@@ -133,12 +180,11 @@ void decodePNG(const uint8* data, size_t n, const std::string& name, DecodedImag
     }
     checkImageSize(width, height, name);
 
-    // Deflate cannot shrink data by more than about 1032:1, so a header that
-    // claims more pixels than the file could hold is refused before the
-    // pixel memory is allocated.
+    // A header that claims more pixels than the file's data could expand to
+    // is refused before the pixel memory is allocated.
     const int sourceChannels = png_get_channels(png, info);
     const uint64 sourceRow = (uint64(width) * uint64(sourceChannels) * uint64(bitDepth) + 7) / 8 + 1;
-    if (sourceRow * height / 1100 > n) {
+    if (sourceRow * height / MAX_DEFLATE_EXPANSION > n) {
         throw GImage::Error(format("Corrupt PNG: too little data for %u x %u pixels", width, height), name);
     }
 
