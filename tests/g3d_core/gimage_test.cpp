@@ -254,11 +254,11 @@ TEST(GImage, PNGChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocatedForIt) {
     const Bytes good = gradientPNG(2, 2);
     // The signature and the header chunk, then the header of a chunk that
     // claims length bytes, then three bytes.
-    const auto claiming = [&](const char* type, uint32_t length) {
-        Bytes b(good.begin(), good.begin() + 33);
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(length >> shift));
-        b.insert(b.end(), type, type + 4);
-        b.insert(b.end(), {'a', 'b', 'c'});
+    const auto claiming = [&](const std::string& type, uint32_t length) {
+        Bytes b(good.begin(), good.begin() + long(coretest::PNG_AFTER_HEADER));
+        const Bytes chunk = coretest::makePNGChunk(type, {'a', 'b', 'c'});
+        b.insert(b.end(), chunk.begin(), chunk.end() - 4);
+        coretest::setBigEndian32(b, coretest::PNG_AFTER_HEADER, length);
         return b;
     };
     struct Case {
@@ -285,10 +285,10 @@ TEST(GImage, PNGChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocatedForIt) {
     // Within a whole file, a chunk one byte longer than the rest of the file;
     // one that fits but leaves no room for its CRC is cut short as before.
     const Bytes text = coretest::insertAfterPNGHeader(good, coretest::makePNGChunk("tEXt", {'k', 0, 'v'}));
-    const uint32_t rest = static_cast<uint32_t>(text.size() - 33 - 8);
+    const uint32_t rest = static_cast<uint32_t>(text.size() - coretest::PNG_AFTER_HEADER - 8);
     for (uint32_t length : {rest + 1, rest}) {
         Bytes b = text;
-        for (int i = 0; i < 4; ++i) b[33 + size_t(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+        coretest::setBigEndian32(b, coretest::PNG_AFTER_HEADER, length);
         cases.push_back({"tEXt of " + std::to_string(length) + " in a whole file", b,
                          length > rest ? "The tEXt chunk claims " + std::to_string(length) + " bytes, but only " +
                                              std::to_string(rest) + " follow its header"

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,23 +60,25 @@ Bytes makePNG(const PNGParams& params) {
     return out;
 }
 
-Bytes makePNGChunk(const char (&type)[5], const Bytes& data) {
-    Bytes chunk;
-    const uint32_t length = static_cast<uint32_t>(data.size());
-    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(length >> shift));
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
-    for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(crc >> shift));
+Bytes makePNGChunk(const std::string& type, const Bytes& data) {
+    Bytes chunk(4 + type.size() + data.size() + 4, 0);
+    setBigEndian32(chunk, 0, static_cast<uint32_t>(data.size()));
+    std::copy(type.begin(), type.end(), chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 4 + long(type.size()));
+    const size_t crcAt = chunk.size() - 4;  // over the type and the data
+    setBigEndian32(chunk, crcAt, static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(crcAt - 4))));
     return chunk;
 }
 
 Bytes insertAfterPNGHeader(const Bytes& png, const Bytes& chunk) {
-    const size_t afterHeader = 8 + 8 + 13 + 4;  // signature, then IHDR: length and type, data, CRC
-    Bytes out(png.begin(), png.begin() + long(afterHeader));
+    Bytes out(png.begin(), png.begin() + long(PNG_AFTER_HEADER));
     out.insert(out.end(), chunk.begin(), chunk.end());
-    out.insert(out.end(), png.begin() + long(afterHeader), png.end());
+    out.insert(out.end(), png.begin() + long(PNG_AFTER_HEADER), png.end());
     return out;
+}
+
+void setBigEndian32(Bytes& b, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
 Bytes zlibCompress(const Bytes& data) {

@@ -3,7 +3,9 @@
 // ICO byte by byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace coretest {
@@ -22,10 +24,16 @@ struct PNGParams {
 };
 Bytes makePNG(const PNGParams& params);
 
-// One PNG chunk as stored: the length of data, type, data and the CRC.
-Bytes makePNGChunk(const char (&type)[5], const Bytes& data);
-// The chunk inserted into png right after its header chunk (IHDR).
+// One PNG chunk as stored: the length of data, type (four bytes), data and
+// the CRC.
+Bytes makePNGChunk(const std::string& type, const Bytes& data);
+// Where a PNG's first chunk after its header chunk (IHDR) starts.
+const size_t PNG_AFTER_HEADER = 8 + 8 + 13 + 4;  // signature, then IHDR: length and type, data, CRC
+// The chunk inserted into png at PNG_AFTER_HEADER.
 Bytes insertAfterPNGHeader(const Bytes& png, const Bytes& chunk);
+// Writes value over b[at, at + 4), most significant byte first, as PNG
+// stores chunk lengths and CRCs.
+void setBigEndian32(Bytes& b, size_t at, uint32_t value);
 // Deflate-compressed data in a zlib stream, as compressed PNG chunks hold it.
 Bytes zlibCompress(const Bytes& data);
 
