@@ -102,7 +102,8 @@ function(velmarin_add_gtest name)
   endif()
 endfunction()
 
-# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... [CORPUS dirs...] [MALLOC_LIMIT_MB mb])
+# velmarin_add_fuzzer(NAME SOURCES files... LIBS libs... HEAP_ALLOWANCE_KB kb
+#   HEAP_PER_INPUT_BYTE k [CORPUS dirs...] [MALLOC_LIMIT_MB mb])
 # A libFuzzer target, built only with VELMARIN_FUZZ. CTest runs it for
 # VELMARIN_FUZZ_SECONDS on a copy of its seed corpus folders (if any). Every target
 # links tests/common/fuzz_assertions.cpp, so an assertion reached from the
@@ -111,17 +112,30 @@ endfunction()
 # on any machine and under any load. A target whose inputs of its maximum
 # length (libFuzzer's: the larger of 4096 bytes and its largest seed) can
 # rightly need more gets a ceiling well above what they need.
+# Every target also links tests/common/fuzz_heap_budget.cpp and defines
+# fuzzOneInput (common/fuzz_target.h) rather than libFuzzer's entry point:
+# while one input is read, the live heap may grow by HEAP_ALLOWANCE_KB plus
+# HEAP_PER_INPUT_BYTE times the input's length, what the format may rightly
+# expand to; more is a finding at its own size.
 function(velmarin_add_fuzzer name)
   if(NOT VELMARIN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "" "MALLOC_LIMIT_MB" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "" "MALLOC_LIMIT_MB;HEAP_ALLOWANCE_KB;HEAP_PER_INPUT_BYTE" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(NOT F_MALLOC_LIMIT_MB)
     set(F_MALLOC_LIMIT_MB 64)
   endif()
-  add_executable(${name} EXCLUDE_FROM_ALL ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/fuzz_assertions.cpp)
+  if(NOT DEFINED F_HEAP_ALLOWANCE_KB OR NOT DEFINED F_HEAP_PER_INPUT_BYTE)
+    message(FATAL_ERROR "Fuzz target ${name} states no heap budget (HEAP_ALLOWANCE_KB and HEAP_PER_INPUT_BYTE)")
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/common/fuzz_assertions.cpp
+    ${CMAKE_SOURCE_DIR}/tests/common/fuzz_heap_budget.cpp)
   add_dependencies(fuzzers ${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  math(EXPR allowance_bytes "${F_HEAP_ALLOWANCE_KB} * 1024")
+  target_compile_definitions(${name} PRIVATE VELMARIN_FUZZ_HEAP_ALLOWANCE_BYTES=${allowance_bytes}LL
+    VELMARIN_FUZZ_HEAP_PER_INPUT_BYTE=${F_HEAP_PER_INPUT_BYTE}LL)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
   # A finding (crash-*, timeout-*, oom-*) is kept in the build folder, not in

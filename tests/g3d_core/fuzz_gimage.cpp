@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "G3D/GImage.h"
+#include "common/fuzz_target.h"
 
 namespace {
 // A few bytes of arithmetic-coded JPEG can describe a complete 64-megapixel
@@ -27,7 +28,7 @@ bool claimsHugeArithmeticJPEG(const uint8_t* data, size_t size) {
 constexpr G3D::GImage::Format FORMAT = G3D::GImage::FUZZ_IMAGE_FORMAT;
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     if (FORMAT == G3D::GImage::JPEG && claimsHugeArithmeticJPEG(data, size)) return 0;
     try {
         G3D::GImage im(data, static_cast<G3D::int64>(size), FORMAT, "fuzz");

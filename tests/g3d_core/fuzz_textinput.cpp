@@ -6,8 +6,9 @@
 #include <string>
 
 #include "G3D/TextInput.h"
+#include "common/fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     G3D::TextInput::Options options;
     options.cppComments = (data[0] & 1) != 0;

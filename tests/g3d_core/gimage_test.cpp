@@ -15,7 +15,7 @@
 #include "G3D/fileutils.h"
 #include "common/files.h"
 #include "common/oversizefiles.h"
-#include "common/residentmemory.h"
+#include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
 #include "image_fixtures.h"
 #include "test_support.h"
@@ -231,7 +231,7 @@ struct Refusal {
 };
 Refusal refusalOf(const Bytes& b, GImage::Format f, const std::string& name) {
     Refusal r;
-    r.grown = testsupport::peakResidentGrowthWhile([&] {
+    r.grown = harness::peakResidentGrowthWhile([&] {
         try {
             decodeBytes(b, f, name);
         } catch (const GImage::Error& e) {
@@ -339,7 +339,7 @@ TEST(GImage, PNGWithChunksTheGameDoesNotUseStillLoads) {
 
     // A profile that claims megabytes its compressed data cannot hold is
     // skipped unallocated; the image loads.
-    const long long grown = testsupport::peakResidentGrowthWhile([&] {
+    const long long grown = harness::peakResidentGrowthWhile([&] {
         const GImage im = decodeBytes(corpusFile("png", "iccp_profile_longer_than_data.png"), GImage::PNG);
         EXPECT_EQ(im.width(), 1);
     });

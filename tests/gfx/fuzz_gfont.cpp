@@ -5,8 +5,9 @@
 #include <string>
 
 #include "G3D/GFont.h"
+#include "common/fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     try {
         G3D::GFontRef f = G3D::GFont::fromMemory("fuzz.fnt", data, size);
         f->get2DStringBounds("Hello, world!\x01\xff", 12);

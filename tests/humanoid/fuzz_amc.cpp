@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/fuzz_target.h"
 #include "vosk/humanoid_skeleton.h"
 
 namespace {
@@ -25,7 +26,7 @@ const vosk::MotionChannels& channels() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         vosk::readAMCMotion(vosk::SkeletonSource::string("fuzz.amc", text), channels());

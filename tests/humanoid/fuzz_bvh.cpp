@@ -5,9 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/fuzz_target.h"
 #include "vosk/humanoid_skeleton.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         const vosk::SkeletonDescription skeleton =

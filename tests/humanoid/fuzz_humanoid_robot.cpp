@@ -16,9 +16,10 @@
 #include "G3D/Plane.h"
 #include "G3D/Shape.h"
 #include "G3D/UserInput.h"
+#include "common/fuzz_target.h"
 #include "gamewindow.h"
-#include "humanoidcharacter.h"
 #include "harness/scratch_folder.h"
+#include "humanoidcharacter.h"
 #include "vosk/world.h"
 
 using namespace G3D;
@@ -83,7 +84,7 @@ void buildAndPlay(const std::string& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     setHeadlessWindowSize(1024, 768);
     const char* endings[2] = {"skeleton.bvh", "skeleton.asf"};
     for (int i = 0; i < 2; ++i) {

@@ -15,7 +15,7 @@
 #include "harness/grown_skeleton.h"
 #include "common/mathexpect.h"
 #include "common/oversizefiles.h"
-#include "common/residentmemory.h"
+#include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
 #include "vosk/humanoid_skeleton.h"
 
@@ -774,7 +774,7 @@ TEST_F(ReaderTest, BVHFramesOfNoChannelsAreBackedByTheirLines) {
         SCOPED_TRACE(c.what);
         std::string reason;
         int frames = -1;
-        const long long grown = testsupport::peakResidentGrowthWhile([&] {
+        const long long grown = harness::peakResidentGrowthWhile([&] {
             try {
                 frames = readBVHMotion(SkeletonSource::string("m.bvh", c.text), channels).frames.size();
             } catch (const SkeletonFileError& e) {

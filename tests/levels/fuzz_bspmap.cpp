@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/fuzz_target.h"
 #include "vosk/q3map/bspmap.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     BSPMAP::Map map;
     map.makeTextures = false;
     if (map.loadFromMemory(data, size, "fuzz-nowhere/", "fuzz.bsp")) {

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "G3D/IFSModel.h"
+#include "common/fuzz_target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const char* name = (data[0] & 1) ? "fuzz.ply2" : "fuzz.ifs";
     std::string modelName;

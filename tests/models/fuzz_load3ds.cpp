@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "G3D/debugAssert.h"
+#include "common/fuzz_target.h"
 #include "vosk/articulatedmodel/load3ds.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
         G3D::setDebugPrintHook([](const std::string&) {});
         return true;

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "G3D/TextInput.h"
+#include "common/fuzz_target.h"
 #include "pcacontroller.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         std::unique_ptr<G3D::TextInput> in(PCAController::openString(text));

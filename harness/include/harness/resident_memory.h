@@ -1,13 +1,13 @@
 // The peak resident memory of this process while a piece of code runs, so
 // that a test can show that a reader refused a file without allocating what
-// the file claimed.
+// the file claimed, and a benchmark what a reader needs per input byte.
 #pragma once
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-namespace testsupport {
+namespace harness {
 
 // A field of /proc/self/status given in kB ("VmRSS", "VmHWM"), in bytes.
 inline long long statusBytes(const std::string& field) {
@@ -21,8 +21,8 @@ inline long long statusBytes(const std::string& field) {
 
 // How far the process's peak resident memory rose above where it stood
 // while f ran. Linux resets the peak to the present when "5" is written to
-// clear_refs; without that the measure would be meaningless, so the test
-// stops.
+// clear_refs; without that the measure would be meaningless, so the test or
+// benchmark stops.
 template <class F>
 long long peakResidentGrowthWhile(F&& f) {
     {
@@ -36,4 +36,4 @@ long long peakResidentGrowthWhile(F&& f) {
     return statusBytes("VmHWM") - before;
 }
 
-}  // namespace testsupport
+}  // namespace harness
