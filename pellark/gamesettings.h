@@ -58,6 +58,10 @@ constexpr float goalDensity = 0.01f;
 // A ball has left a goal after this long without touching it (seconds of
 // simulation): a ball hopping on the goal's top does not score again.
 constexpr double leaveTime = 0.25;
+// The most goal volumes a level may make. Each is an entity with its own
+// collision box and score line, drawn and stepped every frame, made from a
+// few bytes of entity text; the game's field has two.
+constexpr int maxGoals = 64;
 }  // namespace TriggerSettings
 
 // Places and names of the developer applets' scenes.

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "G3D/Log.h"
 #include "G3D/Matrix3.h"
@@ -9,10 +12,12 @@
 #include "G3D/UserInput.h"
 #include "G3D/debugAssert.h"
 #include "G3D/g3dmath.h"
+#include "G3D/stringutils.h"
 #include "asfcharacter.h"
-#include "robotsettings.h"
 #include "game.h"
 #include "gamelevel.h"
+#include "gamesettings.h"
+#include "robotsettings.h"
 #include "triggers.h"
 #include "vosk/q3map.h"
 #include "vosk/stockentities.h"
@@ -32,6 +37,9 @@ const Vector3 player1Start(0, 1, -10);
 const double player1Heading = 90;
 const Vector3 player2Start(0, 1, 10);
 const double player2Heading = -90;
+// The level: its folder and its file under the folder's "maps/".
+constexpr const char* levelFolder = "test_maps/";
+constexpr const char* levelFile = "soccer.bsp";
 // The short simulation phase run after a robot is made (seconds).
 const double settleStep = 0.001;
 
@@ -51,14 +59,20 @@ SoccerApplet::SoccerApplet(Game* app) : GameApplet(app) {}
 
 void SoccerApplet::onInit() {
     GameApplet::onInit();
-    vosk::EntityRef map = createLevel("Map", "test_maps/", "soccer.bsp");
+    vosk::EntityRef map = createLevel("Map", levelFolder, levelFile);
     World::instance()->insertEntity(map, CoordinateFrame());
     defaultBoneThickness = HumanoidControlSettings::boneThickness;
     beginCharacterSelection("Player1", playerStart(player1Start, player1Heading));
     newBall();
     vosk::Q3Map* level = dynamic_cast<vosk::Q3Map*>(map.pointer());
     if (level) {
-        Array<vosk::EntityRef> goals = findScoreTriggers(level->mapEntities(), level->mapModels(), this);
+        Array<vosk::EntityRef> goals;
+        try {
+            goals = findScoreTriggers(level->mapEntities(), level->mapModels(), this);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("Level \"") + levelFolder + "maps/" + levelFile + "\" refused: " +
+                                     e.what());
+        }
         for (int i = 0; i < goals.size(); ++i) {
             World::instance()->insertEntity(goals[i], CoordinateFrame());
         }
@@ -67,7 +81,11 @@ void SoccerApplet::onInit() {
 
 Array<vosk::EntityRef> SoccerApplet::findScoreTriggers(const Array<BSPMAP::MapEntity>& entities,
                                                        const Array<BSPMAP::Model>& models, SoccerApplet* applet) {
-    Array<vosk::EntityRef> result;
+    // Where each goal stands, by its record, decided before any is made.
+    std::vector<std::pair<int, Vector3>> goals;
+    // Records that make no goal share one log line: the first, and how many.
+    std::string firstGoalless;
+    int goalless = 0;
     for (int i = 0; i < entities.size(); ++i) {
         const BSPMAP::MapEntity& e = entities[i];
         const bool origin = hasOrigin(e);
@@ -78,15 +96,27 @@ Array<vosk::EntityRef> SoccerApplet::findScoreTriggers(const Array<BSPMAP::MapEn
             continue;
         }
         if (origin) {
-            result.append(ScoreTrigger::create(e, applet));
+            goals.emplace_back(i, e.origin);
         } else if (e.model >= 0 && e.model < models.size()) {
             // No origin of its own: the goal stands at its brush model's centre.
             const BSPMAP::Model& m = models[e.model];
-            result.append(ScoreTrigger::create(e, (m.min + m.max) * 0.5f, applet));
-        } else {
-            Log::common()->printf("Score record \"%s\" has no origin and no brush model; no goal made.\n",
-                                  e.name.c_str());
+            goals.emplace_back(i, (m.min + m.max) * 0.5f);
+        } else if (goalless++ == 0) {
+            firstGoalless = e.name;
         }
+    }
+    if (goals.size() > size_t(TriggerSettings::maxGoals)) {
+        throw std::runtime_error(format("its %d score records make more goals than the %d a field may hold",
+                                        int(goals.size()), TriggerSettings::maxGoals));
+    }
+    Array<vosk::EntityRef> result;
+    for (const auto& goal : goals) result.append(ScoreTrigger::create(entities[goal.first], goal.second, applet));
+    if (goalless == 1) {
+        Log::common()->printf("Score record \"%s\" has no origin and no brush model; no goal made.\n",
+                              firstGoalless.c_str());
+    } else if (goalless > 1) {
+        Log::common()->printf("Score record \"%s\" and %d more have no origin and no brush model; no goals made.\n",
+                              firstGoalless.c_str(), goalless - 1);
     }
     return result;
 }

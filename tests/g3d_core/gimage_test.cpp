@@ -17,6 +17,7 @@
 #include "common/oversizefiles.h"
 #include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
+#include "harness/worst_jpeg.h"
 #include "image_fixtures.h"
 #include "test_support.h"
 
@@ -421,6 +422,77 @@ TEST(GImage, JPEGClaimingMoreBlocksThanItsDataCanCodeIsRefusedBeforeThePixelsAre
     }
 }
 
+namespace {
+
+// The most scans a JPEG may hold; real files hold at most about 10.
+const int JPEG_SCAN_LIMIT = 32;
+
+Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+int scansOf(const Bytes& jpeg) { return harness::jpegScanCount(std::string(jpeg.begin(), jpeg.end())); }
+
+// A flat grey progressive JPEG of side x side pixels whose refinement scan
+// repeats until the file holds scans scans (harness::repeatedScanJPEG).
+Bytes repeatedScanJPEGOfScans(int side, int scans) {
+    const std::string once = harness::repeatedScanJPEG(side, side, 0);
+    const std::string more = harness::repeatedScanJPEG(side, side, once.size() + 1000);
+    const size_t scanBytes = (more.size() - once.size()) /
+                             size_t(harness::jpegScanCount(more) - harness::jpegScanCount(once));
+    const Bytes file = asBytes(
+        harness::repeatedScanJPEG(side, side, once.size() + size_t(scans - harness::jpegScanCount(once)) * scanBytes));
+    EXPECT_EQ(scansOf(file), scans);
+    return file;
+}
+
+}  // namespace
+
+TEST(GImage, JPEGProgressionsDecodeToThePixelsOfTheirOneScanForm) {
+    // libjpeg's standard progression, as encoders write it (the one
+    // progressive texture of the OpenArena packs has 7 scans), in both
+    // codings: once every scan is read, the image is the one scan's.
+    for (const int components : {1, 3}) {
+        Bytes image;
+        for (int i = 0; i < 48 * 40 * components; ++i) image.push_back(static_cast<uint8_t>((i * 37) ^ (i / 7)));
+        for (const bool arithmetic : {false, true}) {
+            SCOPED_TRACE(std::to_string(components) + (arithmetic ? " components, arithmetic" : " components, Huffman"));
+            const Bytes oneScan = coretest::makeJPEG(48, 40, components, image, 90, arithmetic);
+            const Bytes progressive = coretest::makeJPEG(48, 40, components, image, 90, arithmetic, true);
+            EXPECT_EQ(scansOf(progressive), components == 3 ? 10 : 6);
+            EXPECT_EQ(pixels(decodeBytes(progressive, GImage::JPEG)), pixels(decodeBytes(oneScan, GImage::JPEG)));
+        }
+    }
+}
+
+TEST(GImage, JPEGOfMoreScansThanTheLimitIsRefusedBeforeTheyAreDecoded) {
+    // A refinement scan repeated: each copy a pass over every block of the
+    // image, for a few bytes of the file. The seeds are the fuzz targets'
+    // size (4 KB, harness::repeatedScanJPEG): 323 scans of 1440 x 1440
+    // pixels, Huffman-coded (the most blocks 4 KB may claim), and 330 of
+    // 1024 x 1024, arithmetic-coded.
+    struct Case {
+        std::string what;
+        Bytes file;
+        int side;
+    };
+    const std::vector<Case> cases = {
+        {"repeated_refinement_scan.jpg", corpusFile("jpeg", "repeated_refinement_scan.jpg"), 1440},
+        {"repeated_refinement_scan_arithmetic.jpg", corpusFile("jpeg", "repeated_refinement_scan_arithmetic.jpg"), 1024},
+        {"one scan past the limit", repeatedScanJPEGOfScans(256, JPEG_SCAN_LIMIT + 1), 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Refusal r = refusalOf(c.file, GImage::JPEG, "broken.jpg");
+        EXPECT_EQ(r.message, "Too many JPEG scans (more than " + std::to_string(JPEG_SCAN_LIMIT) + "): \"broken.jpg\"");
+        // libjpeg reads the scans into the image's coefficients (128 bytes a
+        // block); the pixels are never allocated.
+        const long long coefficients = 128LL * (c.side / 8) * (c.side / 8);
+        EXPECT_LT(r.grown, SMALL_DECODE_BYTES + coefficients);
+    }
+
+    // At the limit the file loads: mid-grey, as its DC scans are left out.
+    const GImage im = decodeBytes(repeatedScanJPEGOfScans(256, JPEG_SCAN_LIMIT), GImage::JPEG);
+    EXPECT_EQ(pixels(im), Bytes(256 * 256 * 3, 128));
+}
+
 TEST(GImage, TGATypesAndOrigins) {
     struct Case {
         const char* what;
@@ -472,6 +544,19 @@ TEST(GImage, TGATypesAndOrigins) {
     rg.payload = {0x85, 77};  // a run longer than the image is cut at its end
     cases.push_back({"rle grey", rg, 3, {77, 77, 77, 77, 77, 77}});
 
+    coretest::TGAParams runs;  // runs of 128 pixels, the most a packet holds
+    runs.imageType = 10;
+    runs.bits = 32;
+    runs.width = 256;
+    runs.height = 2;
+    runs.descriptor = 0x28;
+    Bytes runPixels;
+    for (uint8_t k = 0; k < 4; ++k) {
+        runs.payload.insert(runs.payload.end(), {0xFF, k, 1, 2, 3});
+        for (int p = 0; p < 128; ++p) runPixels.insert(runPixels.end(), {2, 1, k, 3});
+    }
+    cases.push_back({"rle runs of 128", runs, 4, runPixels});
+
     for (const Case& c : cases) {
         const GImage im = decodeBytes(coretest::makeTGA(c.params), GImage::AUTODETECT, "x.TGA");
         EXPECT_EQ(im.channels(), c.channels) << c.what;
@@ -498,9 +583,11 @@ TEST(GImage, MalformedTGAIsAnError) {
         {2, 16, 1, 1, {0, 0}, "16 bits (byte 16)"},           // 16-bit colour
         {3, 24, 1, 1, {0, 0, 0}, "24 bits (byte 16)"},        // grey must be 8-bit
         {2, 24, 0, 1, {}, "0 x 1"},                           // empty
-        {10, 24, 2, 1, {0x81, 1, 2}, "ends at byte 21, at pixel 0 of 2"},     // run missing its pixel bytes
+        {10, 24, 2, 1, {0x00, 1, 2, 3, 0x81, 1, 2}, "ends at byte 25, at pixel 1 of 2"},  // run missing its pixel bytes
         {10, 24, 2, 1, {0x01, 1, 2, 3}, "ends at byte 22, at pixel 0 of 2"},  // raw packet missing a pixel
         {10, 24, 300, 300, {0xFF, 1, 2, 3}, "4 bytes from byte 18 cannot hold 90000 pixels"},  // far too little data
+        // Each run of 128 pixels takes five bytes: four runs cannot hold a 513th.
+        {10, 32, 513, 1, Bytes(20, 0xFF), "20 bytes from byte 18 cannot hold 513 pixels"},
     };
     for (const Bad& b : bads) {
         coretest::TGAParams t;

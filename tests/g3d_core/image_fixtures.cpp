@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include <jpeglib.h>
 #include <zlib.h>
+
+#include "harness/worst_jpeg.h"
 
 namespace coretest {
 
@@ -89,34 +91,10 @@ Bytes zlibCompress(const Bytes& data) {
     return out;
 }
 
-Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality, bool arithmetic) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.arith_code = arithmetic ? TRUE : FALSE;
-    // No chroma subsampling, so colours survive exactly enough to compare.
-    cinfo.comp_info[0].h_samp_factor = 1;
-    cinfo.comp_info[0].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + size_t(cinfo.next_scanline) * size_t(width * components);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality, bool arithmetic,
+               bool progressive) {
+    const std::string jpeg = harness::encodeJPEG(width, height, components, pixels, quality, arithmetic, progressive);
+    return Bytes(jpeg.begin(), jpeg.end());
 }
 
 Bytes makeTGA(const TGAParams& params) {

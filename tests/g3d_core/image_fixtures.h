@@ -38,9 +38,11 @@ void setBigEndian32(Bytes& b, size_t at, uint32_t value);
 Bytes zlibCompress(const Bytes& data);
 
 // components: 1 (grey) or 3 (RGB); pixels are rows top first. arithmetic
-// codes the data with arithmetic coding instead of Huffman coding.
+// codes the data with arithmetic coding instead of Huffman coding;
+// progressive stores it in libjpeg's standard progression of scans (10 for
+// colour, 6 for grey) instead of one scan.
 Bytes makeJPEG(int width, int height, int components, const Bytes& pixels, int quality = 100,
-               bool arithmetic = false);
+               bool arithmetic = false, bool progressive = false);
 
 struct TGAParams {
     int imageType = 2;

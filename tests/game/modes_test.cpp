@@ -1,10 +1,14 @@
 // The rules of the two game modes without a window: goals from the level's
 // records, scoring once per touch, the ball sent away from the goal, score
 // lines; the race clock, the finish, the reset key and the best times.
+#include <stdexcept>
+#include <string>
+
 #include "G3D/Log.h"
 #include "automatedcrawlercontroller.h"
 #include "automatedwheeledcontroller.h"
 #include "common/assertionrecorder.h"
+#include "common/logcapture.h"
 #include "game_fixture.h"
 #include "raceapplet.h"
 #include "soccerapplet.h"
@@ -71,6 +75,45 @@ TEST_F(SoccerRules, GoalsFromTheLevelsRecords) {
     EXPECT_EQ(Vector3(3, 1, 6), t->position);
     EXPECT_EQ(1u, soccer->scores.count("trigger_score 5"));
     EXPECT_EQ(0u, soccer->scores.count("trigger_score 6"));
+}
+
+TEST_F(SoccerRules, ScoreRecordsThatMakeNoGoalShareOneLogLine) {
+    // Records without an origin whose brush model the level does not have.
+    const struct {
+        int records;
+        const char* line;
+    } cases[] = {
+        {1, "Score record \"trigger_score 1\" has no origin and no brush model; no goal made.\n"},
+        {5000, "Score record \"trigger_score 1\" and 4999 more have no origin and no brush model; no goals made.\n"},
+    };
+    for (const auto& c : cases) {
+        Array<BSPMAP::MapEntity> records;
+        for (int i = 1; i <= c.records; ++i) {
+            records.append(record("trigger_score " + std::to_string(i), NO_ORIGIN, 99998));
+        }
+        testsupport::LogCapture log;
+        EXPECT_EQ(0, SoccerApplet::findScoreTriggers(records, Array<BSPMAP::Model>(), soccer).size());
+        EXPECT_EQ(c.line, log.text());
+    }
+}
+
+TEST_F(SoccerRules, ALevelMakesAtMostTheGoalsAFieldMayHoldAndNoneWhenItAsksForMore) {
+    for (const int count : {TriggerSettings::maxGoals, TriggerSettings::maxGoals + 1}) {
+        Array<BSPMAP::MapEntity> records;
+        for (int i = 1; i <= count; ++i) records.append(record("score_" + std::to_string(i), Vector3(i, 1, 0)));
+        const size_t teamsBefore = soccer->scores.size();
+        if (count <= TriggerSettings::maxGoals) {
+            EXPECT_EQ(count, SoccerApplet::findScoreTriggers(records, Array<BSPMAP::Model>(), soccer).size());
+            continue;
+        }
+        try {
+            SoccerApplet::findScoreTriggers(records, Array<BSPMAP::Model>(), soccer);
+            ADD_FAILURE() << count << " goals were made";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ("its 65 score records make more goals than the 64 a field may hold", std::string(e.what()));
+        }
+        EXPECT_EQ(teamsBefore, soccer->scores.size()) << "no goal is made before the refusal";
+    }
 }
 
 TEST_F(SoccerRules, ScoreLines) {

@@ -18,7 +18,9 @@
 #include "common/files.h"
 #include "common/logcapture.h"
 #include "common/mathexpect.h"
+#include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
+#include "harness/worst_bvh.h"
 #include "asfcharacter.h"
 #include "gamewindow.h"
 #include "humanoidcharacter.h"
@@ -532,6 +534,60 @@ TEST_F(CharacterTest, HumanoidWithBonesUnderTwoParentsIsRefused) {
     const std::string file = std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/two_parents.asf";
     EXPECT_EQ(testsupport::buildRefusal([&] { HumanoidCharacter::create("p", file, true, false); }),
               file + ":74: bone 'a1' has a second parent in the hierarchy: 'b0' here, 'a0' on line 73");
+}
+
+// Each bone lists the name of every bone it touches, so a skeleton whose
+// bones all touch holds the bone count squared of names: the names' length
+// limit keeps those to a fixed allowance. The game's humanoid file replaced by
+// 406 KB of touching bones with 4,000-letter names made 45 MB of lists, and by
+// 2 MB of 20,000-letter names 235 MB; the robot fuzzer's seed is such a
+// skeleton in 4 KB.
+TEST_F(CharacterTest, TouchingBonesOfLongNamesBuildWithinAFixedAllowance) {
+    const int maxBones = SkeletonFiles::maxBones;
+    const size_t maxName = static_cast<size_t>(SkeletonFiles::maxBoneNameLength);
+    const std::string seed = std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/touching_long_named_bones.bvh";
+    struct Case {
+        const char* what;
+        std::string text;
+        int bones;            // when built
+        std::string refusal;  // after the file's name; "" when built
+    };
+    const Case cases[] = {
+        {"every bone's name at the limit", harness::touchingLongNamedBonesBVH(40 * 1024, maxBones, maxName), maxBones,
+         ""},
+        {"the robot fuzzer's seed", testsupport::readFile(seed), 28, ""},
+        {"2 MB of names past the limit", harness::touchingLongNamedBonesBVH(2 << 20, maxBones, 1 << 30), 0,
+         ":2: the bone name 'b0" + std::string(78, 'a') + "...' is longer than " + std::to_string(maxName) +
+             " characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World::destroyInstance();
+        const std::string file = scratchFolder() + "/touching.bvh";
+        testsupport::writeFile(file, c.text);
+        std::string refusal;
+        HumanoidCharacterRef h;
+        const long long grown = harness::peakResidentGrowthWhile([&] {
+            refusal = testsupport::buildRefusal([&] { h = HumanoidCharacter::create("p", file, true, false); });
+        });
+        if (c.refusal.empty()) {
+            ASSERT_EQ(refusal, "built");
+            ASSERT_EQ(h->boneTable.size(), c.bones);
+            // Every bone, then joint13 and joint14 once per bone pair.
+            for (Table<std::string, ASFCharacter::Bone*>::Iterator b = h->boneTable.begin(); b != h->boneTable.end();
+                 ++b) {
+                EXPECT_EQ(b->value->neighbours.size(), 3 * c.bones) << b->key;
+            }
+        } else {
+            EXPECT_EQ(refusal, file + c.refusal);
+        }
+        // A body of 100 bones and 100 x 100 names at the limit take 9 MB; the
+        // sanitizer build pads every block and holds freed ones back, four
+        // times that.
+        EXPECT_LT(grown, 64LL << 20);
+        h = nullptr;
+    }
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 // Root height after 5 simulated seconds of game frames on a plane, with or

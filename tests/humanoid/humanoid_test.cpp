@@ -11,7 +11,9 @@
 #include "common/assertionrecorder.h"
 #include "common/files.h"
 #include "common/mathexpect.h"
+#include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
+#include "harness/worst_bvh.h"
 #include "unbuildable_skeletons.h"
 #include "vosk/humanoid.h"
 #include "vosk/world.h"
@@ -185,6 +187,45 @@ TEST_F(HumanoidTest, NeighboursAndContactVeto) {
     EXPECT_FALSE(f.oe);
     EXPECT_TRUE(f.c);
     EXPECT_FALSE(f.oc);
+}
+
+// Each bone lists the name of every bone it touches: with names up to the
+// length limit, a skeleton whose bones all touch holds a fixed allowance of
+// them (the game's humanoid builds the same lists: character_test).
+TEST_F(HumanoidTest, TouchingBonesOfLongNamesBuildWithinAFixedAllowance) {
+    const int maxBones = SkeletonFiles::maxBones;
+    const size_t maxName = static_cast<size_t>(SkeletonFiles::maxBoneNameLength);
+    const std::string file = harness::makeScratchFolder("humanoid_test") + "/touching.bvh";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool built;
+    };
+    const Case cases[] = {
+        {"every bone's name at the limit", harness::touchingLongNamedBonesBVH(40 * 1024, maxBones, maxName), true},
+        {"2 MB of names past the limit", harness::touchingLongNamedBonesBVH(2 << 20, maxBones, 1 << 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeFile(file, c.text);
+        HumanoidRef h;
+        std::string refusal;
+        const long long grown = harness::peakResidentGrowthWhile(
+            [&] { refusal = testsupport::buildRefusal([&] { h = Humanoid::create("t", file, true); }); });
+        if (c.built) {
+            ASSERT_EQ(refusal, "built");
+            ASSERT_EQ(h->boneTable.size(), maxBones);
+            EXPECT_EQ(h->boneTable["b0" + std::string(maxName - 2, 'a')]->neighbours.size(), maxBones);
+        } else {
+            EXPECT_EQ(refusal.rfind(file + ":2: the bone name 'b0aaa", 0), 0u) << refusal;
+        }
+        // 9 MB here; the sanitizer build pads every block and holds freed
+        // ones back, four times that. 2 MB of names took 235 MB.
+        EXPECT_LT(grown, 64LL << 20);
+        h = nullptr;
+        World::destroyInstance();
+    }
+    EXPECT_TRUE(asserts.failures.empty()) << asserts.report();
 }
 
 TEST_F(HumanoidTest, BVHMotionAdvancesAtItsOwnFrameRate) {

@@ -17,6 +17,7 @@
 #include "common/oversizefiles.h"
 #include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
+#include "harness/worst_bvh.h"
 #include "vosk/humanoid_skeleton.h"
 
 using namespace G3D;
@@ -561,7 +562,7 @@ std::string grownASF(const std::string& asf, int count, bool nested) {
     return replaced(replaced(asf, ":hierarchy", bones + ":hierarchy"), rootLine, rootLine + hierarchy);
 }
 
-TEST_F(ReaderTest, SkeletonsPastTheBoneOrDepthLimitsAreRefused) {
+TEST_F(ReaderTest, SkeletonsPastTheBoneDepthOrNameLengthLimitsAreRefused) {
     const int maxBones = SkeletonFiles::maxBones, maxDepth = SkeletonFiles::maxDepth;
     const std::string asfText = fixtureText("small.asf");
     const std::string bvhText = fixtureText("small.bvh");
@@ -582,7 +583,29 @@ TEST_F(ReaderTest, SkeletonsPastTheBoneOrDepthLimitsAreRefused) {
     };
     const std::string tooMany = "the skeleton has more than " + std::to_string(maxBones) + " bones";
     const std::string tooDeep = "the hierarchy is deeper than " + std::to_string(maxDepth);
+    // Leg (BVH, line 15) and lowerback (ASF, named on line 44 and listed on
+    // 53) renamed to a run of 'a's; the refusal quotes the name's start.
+    const size_t maxName = static_cast<size_t>(SkeletonFiles::maxBoneNameLength);
+    const auto longName = [](size_t length) { return std::string(length, 'a'); };
+    const auto legNamed = [&](size_t length) { return replaced(bvhText, "JOINT Leg", "JOINT " + longName(length)); };
+    const auto lowerbackNamed = [&](size_t length) {
+        return replaced(replaced(asfText, "name lowerback", "name " + longName(length)), "rhipjoint lowerback",
+                        "rhipjoint " + longName(length));
+    };
+    const std::string tooLong = "the bone name '" + longName(80) + "...' is longer than " +
+                                std::to_string(SkeletonFiles::maxBoneNameLength) + " characters";
+    // The BVH fuzzers' seed of one long bone name copied into every frame.
+    const std::string longNameSeed =
+        std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/long_bone_name_over_frames.bvh";
     expectRefusals({
+        {"a BVH joint name at the length limit", [&] { bvh(legNamed(maxName)); }, "accepted"},
+        {"a BVH joint name one past", [&] { bvh(legNamed(maxName + 1)); }, at("test.bvh", 15, tooLong)},
+        {"a BVH ROOT name one past", [&] { bvh(replaced(bvhText, "ROOT Hips", "ROOT " + longName(maxName + 1))); },
+         at("test.bvh", 2, tooLong)},
+        {"the long-name seed", [&] { readBVHSkeleton(SkeletonSource::file(longNameSeed)); },
+         at(longNameSeed, 6, tooLong)},
+        {"an ASF bone name at the length limit", [&] { asf(lowerbackNamed(maxName)); }, "accepted"},
+        {"an ASF bone name one past", [&] { asf(lowerbackNamed(maxName + 1)); }, at("test.asf", 44, tooLong)},
         {"a wide BVH at the bone limit", [&] { bvh(wideBVH(bvhWide)); }, "accepted"},
         {"a wide BVH one bone past", [&] { bvh(bvhWidePast); },
          at("test.bvh", lineOf(bvhWidePast, "JOINT Foot"), tooMany)},
@@ -787,6 +810,87 @@ TEST_F(ReaderTest, BVHFramesOfNoChannelsAreBackedByTheirLines) {
         }
         EXPECT_LT(grown, 1LL << 20);
     }
+}
+
+// What a BVH motion keeps of its bones follows its text: the frames share the
+// bones' names, and a bone without channels is the identity in every frame
+// without being stored in any. Copied into every frame, the name of one long
+// bone made a 4 KB file (the robot corpus' seed, whose name is now past the
+// length limit) cost 4 MB and 60 KB cost 900 MB; the rotations of bones
+// without channels, 4.5 MB and 390 MB.
+TEST_F(ReaderTest, BVHFramesShareTheBonesNamesAndStoreOnlyBonesWithChannels) {
+    const std::string corpus = std::string(VELMARIN_TEST_SOURCE_DIR) + "/robot_corpus/";
+    const int maxJoints = SkeletonFiles::maxBones - 1;
+    const size_t maxName = static_cast<size_t>(SkeletonFiles::maxBoneNameLength);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* bone;  // a bone each frame names
+        int bones;         // the bones each frame names
+    };
+    const Case cases[] = {
+        {"a name at the length limit in 4 KB", harness::longBoneNameBVH(4 * 1024, maxName), "r", 2},
+        {"the seed of bones without channels",
+         testsupport::readFile(corpus + "bones_without_channels_over_frames.bvh"), "b30", 32},
+        {"a name at the length limit in 60 KB", harness::longBoneNameBVH(60 * 1024, maxName), "r", 2},
+        {"bones without channels in 60 KB", harness::bonesWithoutChannelsBVH(60 * 1024, maxJoints), "b98", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MotionData m;
+        const long long grown = harness::peakResidentGrowthWhile([&] {
+            m = readBVHMotion(SkeletonSource::string("m.bvh", c.text), MotionChannels::fromSkeleton(bvh(c.text)));
+        });
+        ASSERT_GT(m.frames.size(), 900);
+        EXPECT_LT(grown, (1LL << 20) + 256LL * static_cast<long long>(c.text.size()));
+        const SkeletonPose& last = m.frames.last();
+        EXPECT_EQ(last.rotations.size(), c.bones);
+        expectNear(last.rotations[c.bone], Matrix3::identity());
+    }
+    EXPECT_TRUE(asserts.failures.empty());
+}
+
+// Poses answer by bone name as a table of the frame's rotations would: of two
+// bones of one name the later one's rotation is the name's, the bone without
+// channels included; and a copied pose changed or given another bone leaves
+// the motion's frames as they were.
+TEST_F(ReaderTest, BVHPosesNameEachBoneOnceAndCopiesKeepTheirOwn) {
+    const std::string base = fixtureText("small.bvh");
+    const auto read = [&](const std::string& text) {
+        return readBVHMotion(SkeletonSource::string("m.bvh", text), MotionChannels::fromSkeleton(bvh(text)));
+    };
+    // Foot, read after Spine, renamed Spine: its Y and Z channels are the name's.
+    const MotionData renamed = read(replaced(base, "JOINT Foot", "JOINT Spine"));
+    EXPECT_EQ(renamed.frames[1].rotations.size(), 3);
+    expectNear(renamed.frames[1].rotations["Spine"], Matrix3::identity());
+    // The same Foot without channels: the identity in every frame.
+    const std::string foot = "JOINT Foot\n    {\n      OFFSET 0 -0.4 0\n      CHANNELS 2 Yrotation Zrotation";
+    std::string still = replaced(base, foot, "JOINT Spine\n    {\n      OFFSET 0 -0.4 0\n      CHANNELS 0");
+    still = replaced(replaced(replaced(still, "0  0 0\n0 0 0", "0\n0 0 0"), "  45  0 0", "  45"),
+                     "0 0 0 0 0 0 0 0 0 0 0 0", "0 0 0 0 0 0 0 0 0 0");
+    const MotionData stillSpine = read(still);
+    ASSERT_EQ(stillSpine.frames.size(), 3);
+    expectNear(stillSpine.frames[1].rotations["Spine"], Matrix3::identity());
+    expectNear(stillSpine.frames[1].rotations["Leg"], axisRotation(0, 45));
+
+    const MotionData m = read(base);
+    SkeletonPose copy = m.frames[1];
+    copy.rotations.set("Spine", axisRotation(1, 10));
+    copy.rotations.set("Tail", axisRotation(0, 20));
+    copy.rotations.set("Hips", axisRotation(2, 30));
+    EXPECT_EQ(copy.rotations.size(), 5);
+    expectNear(copy.rotations["Spine"], axisRotation(1, 10));
+    expectNear(copy.rotations["Tail"], axisRotation(0, 20));
+    expectNear(copy.rotations["Hips"], axisRotation(2, 30));
+    for (int f = 0; f < m.frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(m.frames[f].rotations.size(), 4);
+        EXPECT_FALSE(m.frames[f].rotations.containsKey("Tail"));
+        expectNear(m.frames[f].rotations["Hips"], Matrix3::identity());
+    }
+    expectNear(m.frames[1].rotations["Spine"], axisRotation(2, 90));
+    EXPECT_EQ(m.frames[1].rotations.getPointer("Tail"), nullptr);
+    EXPECT_TRUE(asserts.failures.empty());
 }
 
 TEST_F(ReaderTest, GameSkeletonFileHasTheControlledJoints) {

@@ -14,6 +14,9 @@
 #include "gltest.h"
 #include "G3D/GLight.h"
 #include "G3D/Lighting.h"
+#include "harness/resident_memory.h"
+#include "harness/worst_level.h"
+#include "Levels.h"
 #include "levelfixtures.h"
 #include "vosk/q3map.h"
 #include "vosk/world.h"
@@ -336,4 +339,43 @@ TEST_F(LevelRendering, BrushModelFacesAreGatheredEveryFrameAndUndrawableFacesNev
     for (int f = 0; f < map.faceArray.size(); ++f) {
         EXPECT_EQ(gathered(f), f != lastWorldFace) << "face " << f;
     }
+}
+
+TEST_F(LevelRendering, BrushModelsCoveringTheSameFacesDrawEachFaceOnceAsAModelFace) {
+    // 1,000 brush models over every face of the game's level (25 faces).
+    const std::string bytes = harness::soccerLevelWithOverlappingBrushModels(207728 + 1000 * 40);
+    Map map;
+    ASSERT_TRUE(map.loadFromMemory(reinterpret_cast<const G3D::uint8*>(bytes.data()), bytes.size(), "test_maps/",
+                                   "models"));
+    ASSERT_EQ(map.models.size(), 1000);
+    // Looking at the whole field: each face is gathered from its leaf and
+    // once more as a model face, not once for every model.
+    draw(map, cameraAt(Vector3(0, 30, 0.01f), Vector3(0, 0, 0)));
+    EXPECT_EQ(map.opaqueFaces.size() + map.translucentFaces.size(),
+              countBits(map.drawnFaces) + map.faceArray.size());
+}
+
+TEST_F(LevelRendering, ATextureFileNamedByManyRecordsIsLoadedOnce) {
+    // The game's level with 2,000 more records naming its field texture, and
+    // two naming the same file spelt otherwise.
+    levelgen::BspFile file = levelgen::buildLevel(levelgen::soccerLevel());
+    const levelgen::FileTexture field = file.textures[levelgen::TEX_FIELD];
+    file.textures.insert(file.textures.end(), 2000, field);
+    for (const char* spelling : {"textures/./field", "textures//field"}) {
+        file.textures.push_back(field);
+        levelgen::setTextureName(file.textures.back(), spelling);
+    }
+    const std::vector<uint8_t> bytes = file.serialize();
+    LogCapture log;
+    Map map;
+    // Each load took about 0.7 MB (1.4 GB in all).
+    const long long grown = harness::peakResidentGrowthWhile([&] { ASSERT_TRUE(loadBytes(map, bytes, "test_maps/")); });
+    EXPECT_LT(grown, 32LL << 20);
+    EXPECT_EQ(log.text(), "");
+    ASSERT_EQ(map.textures.size(), 4 + 2002);
+    ASSERT_TRUE(map.textures[levelgen::TEX_FIELD].notNull());
+    for (int i = 4; i < map.textures.size(); ++i) {
+        ASSERT_EQ(map.textures[i].pointer(), map.textures[levelgen::TEX_FIELD].pointer()) << "record " << i;
+    }
+    for (int i = 1; i < 4; ++i) EXPECT_NE(map.textures[i].pointer(), map.textures[levelgen::TEX_FIELD].pointer());
 }

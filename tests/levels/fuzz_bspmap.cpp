@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/fuzz_target.h"
+#include "harness/level_triangles.h"
 #include "vosk/q3map/bspmap.h"
 
 int fuzzOneInput(const uint8_t* data, size_t size) {
@@ -11,14 +12,9 @@ int fuzzOneInput(const uint8_t* data, size_t size) {
     map.makeTextures = false;
     if (map.loadFromMemory(data, size, "fuzz-nowhere/", "fuzz.bsp")) {
         // Walk what was loaded the way the game does.
-        G3D::Array<G3D::Vector3> positions, normals;
-        G3D::Array<int> indices, textureIndices, lightmapIndices, texCoordIndices;
-        G3D::Array<G3D::Vector2> textureCoords, lightmapCoords;
-        G3D::Array<G3D::TextureRef> textures, lightmaps;
-        map.getTriangles(positions, normals, indices, textureCoords, textureIndices, lightmapCoords, lightmapIndices,
-                         texCoordIndices, textures, lightmaps);
-        for (int i = 0; i < indices.size(); ++i) {
-            if (indices[i] < 0 || indices[i] >= positions.size()) __builtin_trap();
+        const harness::LevelTriangles t = harness::exportTriangles(map);
+        for (int i = 0; i < t.indices.size(); ++i) {
+            if (t.indices[i] < 0 || t.indices[i] >= t.positions.size()) __builtin_trap();
         }
         const int leaf = map.findLeaf(map.startPosition);
         if (leaf >= 0) (void)map.isClusterVisible(map.leaves[leaf].cluster, 0);

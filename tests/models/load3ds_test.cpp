@@ -5,10 +5,15 @@
 
 #include <unistd.h>
 
+#include <functional>
+
+#include "G3D/GImage.h"
 #include "G3D/Log.h"
 #include "G3D/g3dmath.h"
 #include "common/oversizefiles.h"
+#include "harness/resident_memory.h"
 #include "harness/scratch_folder.h"
+#include "harness/worst_3ds.h"
 #include "model_test_support.h"
 #include "vosk/articulatedmodel/articulatedmodel.h"
 #include "vosk/articulatedmodel/load3ds.h"
@@ -45,6 +50,35 @@ void meshObject(ChunkWriter& w, const std::string& name, const std::vector<Vecto
 
 bool read(Load3DS& load, const ChunkWriter& w) {
     return load.load("test.3ds", w.bytes().data(), int64(w.size()));
+}
+
+bool read(Load3DS& load, const std::string& bytes, const std::string& name = "test.3ds") {
+    return load.load(name, reinterpret_cast<const uint8*>(bytes.data()), int64(bytes.size()));
+}
+
+// The most objects the reader takes from a file of bytes.
+size_t maxObjects(size_t bytes) {
+    return size_t((int64(bytes) + Load3DS::RECORD_ALLOWANCE_BYTES) / Load3DS::OBJECT_OR_MATERIAL_BYTES);
+}
+
+// A seed of the reader's fuzz target (corpus/3ds/<name>).
+std::string seed(const std::string& name) {
+    const std::string bytes = modeltest::readFile(VELMARIN_TEST_SOURCE_DIR "/corpus/3ds/" + name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    return bytes;
+}
+
+// Occurrences of part in text.
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string write3DS(const std::string& folder, const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    modeltest::writeFile(path, bytes);
+    return path;
 }
 
 // The file most tests start from: one material, one object, one keyframe node.
@@ -374,6 +408,14 @@ TEST(Load3DS, MalformedFilesEndTheReadWithAnError) {
         w.end().end().end();
         cases.push_back({"track with more keys than bytes", w});
     }
+    {   // one face named five times: five triangles of the model from 10 bytes
+        ChunkWriter w;
+        w.begin(0x4D4D);
+        meshObject(w, "f", {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {0, 1, 2},
+                   {{"M", {0, 0, 0}}, {"N", {0, 0}}});
+        w.end();
+        cases.push_back({"groups naming a face more than four times", w});
+    }
 
     modeltest::AssertionRecorder asserts;
     for (const Case& c : cases) {
@@ -426,4 +468,284 @@ TEST(Load3DS, FilesLargerThanAModelAreRefusedUnread) {
     Load3DS load;
     EXPECT_TRUE(load.load(path)) << load.errorMessage();
     EXPECT_EQ(load.fileVersion, 3);
+}
+
+// The costliest files of each kind (harness/worst_3ds.h) at the reader's fuzz
+// size (the committed seeds) and at 1 MB: each once cost the reader out of
+// proportion to its bytes. An empty material or object chunk of 6 or 7 bytes
+// made a record of hundreds, so 1 MB made 100 MB; each keyframe node searched
+// every object for its name; each mesh version or texture-coordinate fault
+// wrote a log line. Each is now refused or read in proportion, and each fault
+// is logged once.
+TEST(Load3DS, TheCostliestFilesAreRefusedOrReadInProportionToTheirBytes) {
+    const std::string tooMany = "more objects, materials, material names and face-material groups than its ";
+    struct Case {
+        const char* seed;
+        std::function<std::string(size_t)> make;
+        bool reads;
+        std::string error;  // part of the refusal
+        std::string log;    // the log's only line, up to its count
+    };
+    const std::vector<Case> cases = {
+        {"empty_materials.3ds", harness::emptyMaterials3DS, false, tooMany, ""},
+        {"empty_objects.3ds", harness::emptyObjects3DS, false, tooMany, ""},
+        {"keyframe_names_of_no_object.3ds",
+         [](size_t bytes) { return harness::unmatchedKeyframeNames3DS(bytes, maxObjects(bytes)); }, true, "", ""},
+        {"mesh_version_chunks.3ds", harness::meshVersionChunks3DS, true, "", "Unsupported 3DS mesh version (2) ("},
+        {"texcoord_count_mismatches.3ds", harness::texCoordCountMismatches3DS, true, "",
+         "WARNING: encountered bad number of vertices in TRIUV chunk. ("},
+    };
+    const size_t bytes = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        for (const std::string& file : {seed(c.seed), c.make(bytes)}) {
+            SCOPED_TRACE(std::to_string(file.size()) + " bytes");
+            modeltest::LogCapture log;
+            Load3DS load;
+            bool ok = false;
+            const long long grown = harness::peakResidentGrowthWhile([&] { ok = read(load, file); });
+            EXPECT_EQ(ok, c.reads) << load.errorMessage();
+            if (!c.reads) {
+                EXPECT_NE(load.errorMessage().find(c.error), std::string::npos) << load.errorMessage();
+            }
+            for (const Load3DS::Object& object : load.objectArray) {
+                EXPECT_EQ(object.keyframe, Matrix4::identity());
+                EXPECT_EQ(object.hierarchy, -1);
+            }
+            if (c.log.empty()) {
+                EXPECT_EQ(log.text(), "");
+            } else {
+                EXPECT_EQ(log.text().rfind(c.log, 0), 0u) << log.text();
+                EXPECT_EQ(occurrences(log.text(), c.log), 1) << log.text();
+                EXPECT_NE(log.text().find(" times)"), std::string::npos) << log.text();
+            }
+            // A copy of the input and what its records may rightly take come
+            // to a few bytes a byte; the sanitizer build holds freed blocks
+            // back for a while, so the bound leaves room. A record per empty
+            // chunk took 70 bytes a byte.
+            if (file.size() == bytes) {
+                EXPECT_LT(grown, 32LL * bytes);
+            }
+        }
+    }
+}
+
+TEST(Load3DS, RecordsAreHeldToTheFilesSize) {
+    // As many objects as the file's size allows are read; one more is refused.
+    for (int extra : {0, 1}) {
+        ChunkWriter w;
+        w.begin(0x4D4D);
+        const int objects = int(Load3DS::RECORD_ALLOWANCE_BYTES / Load3DS::OBJECT_OR_MATERIAL_BYTES) + extra;
+        for (int i = 0; i < objects; ++i) w.begin(0x4000).str("").end();
+        w.end();
+        // Every object also counts 7 of the file's bytes towards its allowance.
+        const int64 allowed = (int64(w.size()) + Load3DS::RECORD_ALLOWANCE_BYTES) / Load3DS::OBJECT_OR_MATERIAL_BYTES;
+        Load3DS load;
+        EXPECT_EQ(read(load, w), objects <= allowed) << objects << " objects: " << load.errorMessage();
+    }
+    ChunkWriter w;
+    w.begin(0x4D4D);
+    for (int i = 0; i < 200; ++i) w.begin(0xAFFF).end();
+    w.end();
+    Load3DS load;
+    EXPECT_FALSE(read(load, w));
+    EXPECT_EQ(load.errorMessage(),
+              "test.3ds: at byte 450: more objects, materials, material names and face-material groups than its "
+              "1206 bytes allow (128 bytes counted for each object or material, 32 for each name or group, with "
+              "8192 to spare)");
+    // A real model: a few objects and materials, far below.
+    EXPECT_TRUE(read(load, sampleFile())) << load.errorMessage();
+}
+
+TEST(Load3DS, KeyframeNodesFindTheFirstObjectOfTheirName) {
+    ChunkWriter w;
+    w.begin(0x4D4D);
+    meshObject(w, "A", {Vector3(0, 0, 0)}, {});
+    meshObject(w, "B", {Vector3(0, 0, 0)}, {});
+    meshObject(w, "A", {Vector3(0, 0, 0)}, {});
+    meshObject(w, "", {Vector3(0, 0, 0)}, {});
+    meshObject(w, "Unnamed by any node", {Vector3(0, 0, 0)}, {});
+    w.begin(0xB000);
+    const std::vector<std::pair<std::string, float>> nodes = {{"A", 1}, {"", 3}, {"C", 5}, {"$$$DUMMY", 6}, {"B", 2}};
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        w.begin(0xB002);
+        nodeHeader(w, nodes[i].first, uint16_t(10 + i));
+        positionTrack(w, nodes[i].second, 0, 0);
+        w.end();
+    }
+    w.end().end();
+    Load3DS load;
+    ASSERT_TRUE(read(load, w)) << load.errorMessage();
+    ASSERT_EQ(load.objectArray.size(), 5);
+    // File x becomes our -x.
+    const float x[] = {-1, -2, 0, -3, 0};
+    const int hierarchy[] = {10, 14, -1, 11, -1};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(load.objectArray[i].keyframe[0][3], x[i]);
+        EXPECT_EQ(load.objectArray[i].hierarchy, hierarchy[i]);
+    }
+    EXPECT_EQ(load.objectArray[2].keyframe, Matrix4::identity());
+}
+
+TEST(Load3DS, EachKindOfFaultIsLoggedOnceWithItsCount) {
+    struct Case {
+        const char* what;
+        std::function<void(ChunkWriter&)> body;
+        std::string log;
+    };
+    const std::vector<Case> cases = {
+        {"one fault: its line as ever", [](ChunkWriter& w) { w.chunk16(0x3D3E, 2); },
+         "Unsupported 3DS mesh version (2)\n"},
+        {"one fault again and again",
+         [](ChunkWriter& w) {
+             for (int i = 0; i < 3; ++i) w.chunk16(0x3D3E, 2);
+         },
+         "Unsupported 3DS mesh version (2) (3 times)\n"},
+        {"one kind, told apart by its details: the first is shown",
+         [](ChunkWriter& w) {
+             w.chunk16(0x3D3E, 2).chunk16(0x3D3E, 4).chunk16(0x3D3E, 2);
+         },
+         "Unsupported 3DS mesh version (2) (and 2 more like it)\n"},
+        {"faults naming the byte",
+         [](ChunkWriter& w) {
+             w.begin(0xAFFF);
+             w.begin(0xA020).begin(0x0030).u16(5).end().end();
+             w.begin(0xA030).begin(0x0030).u16(5).end().end();
+             w.end();
+         },
+         "3DS file \"test.3ds\": expected a colour chunk at byte 18, found chunk 0x30; white is used "
+         "(and 1 more like it)\n"},
+        {"the texture-coordinate warning keeps its lack of a line break",
+         [](ChunkWriter& w) {
+             w.begin(0x4000).str("T").begin(0x4100);
+             w.begin(0x4110).u16(1).vec(0, 0, 0).end();
+             w.begin(0x4140).u16(2).end().begin(0x4140).u16(3).end();
+             w.end().end();
+         },
+         "WARNING: encountered bad number of vertices in TRIUV chunk. (2 times)"},
+        {"every kind is named, in the order they came up",
+         [](ChunkWriter& w) {
+             w.chunk16(0x0002, 2).chunk16(0x3D3E, 2).chunk16(0x0002, 2).chunk16(0x3D3E, 2);
+         },
+         "3DS file \"test.3ds\": unsupported file version 2 (chunk at byte 6); reading on (and 1 more like it)\n"
+         "Unsupported 3DS mesh version (2) (2 times)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChunkWriter w;
+        w.begin(0x4D4D);
+        c.body(w);
+        w.end();
+        modeltest::LogCapture log;
+        Load3DS load;
+        EXPECT_TRUE(read(load, w)) << load.errorMessage();
+        EXPECT_EQ(log.text(), c.log);
+    }
+    // A failed read logs what came up before it too.
+    ChunkWriter w;
+    w.begin(0x4D4D).chunk16(0x3D3E, 2).chunk16(0x3D3E, 2).begin(0x4000).u8('x').end().end();
+    modeltest::LogCapture log;
+    Load3DS load;
+    EXPECT_FALSE(read(load, w));
+    EXPECT_EQ(log.text(), "Unsupported 3DS mesh version (2) (2 times)\n");
+}
+
+// The model built from a 3DS file: its parts, lists and log lines stay in
+// proportion to the file's records.
+TEST(Load3DS, AModelOfManyRecordsLogsEachFaultOnceWithItsCount) {
+    const std::string folder = harness::makeScratchFolder("models_test");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string line;  // before its count
+    };
+    const size_t bytes = 1 << 20;
+    const std::vector<Case> cases = {
+        {"groups under a material the file does not define", harness::unknownMaterialGroups3DS(bytes),
+         "Referenced unknown material 'no-such-material-here'"},
+        {"groups under a material whose texture is nowhere", harness::missingTextureGroups3DS(bytes),
+         "Could not load texture 'no-such-texture-file.png'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load3DS load;
+        ASSERT_TRUE(read(load, c.file)) << load.errorMessage();
+        int groups = 0;
+        for (const Load3DS::Object& object : load.objectArray) groups += object.faceMatArray.size();
+        ASSERT_GT(groups, 20000);
+        modeltest::LogCapture log;
+        const ArticulatedModelRef m = ArticulatedModel::fromFile(write3DS(folder, "groups.3ds", c.file));
+        EXPECT_EQ(m->partArray.size(), load.objectArray.size());
+        EXPECT_EQ(log.text(), c.line + " (" + std::to_string(groups) + " times)\n");
+    }
+
+    // Distinct faults are each named.
+    ChunkWriter w;
+    w.begin(0x4D4D);
+    meshObject(w, "T", {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {0, 1, 2, 0, 2, 1, 1, 2, 0},
+               {{"M1", {0}}, {"M2", {1}}, {"M1", {2}}});
+    w.end();
+    modeltest::LogCapture log;
+    ArticulatedModel::fromFile(write3DS(folder, "distinct.3ds",
+                                        std::string(w.bytes().begin(), w.bytes().end())));
+    EXPECT_EQ(log.text(), "Referenced unknown material 'M1' (2 times)\n"
+                          "Referenced unknown material 'M2'\n");
+}
+
+TEST(Load3DS, AModelNamesPartsOfOneNameInTurn) {
+    const std::string folder = harness::makeScratchFolder("models_test");
+    // Thousands of objects of one name: a_#1, a_#2, ... in turn (each part
+    // once tried every earlier suffix, the square of the count).
+    const size_t bytes = 1 << 20;
+    const ArticulatedModelRef many =
+        ArticulatedModel::fromFile(write3DS(folder, "many.3ds", harness::sameNameObjects3DS(bytes, maxObjects(bytes))));
+    ASSERT_GT(many->partArray.size(), 8000);
+    EXPECT_EQ(many->partArray[0].name, "a");
+    for (int p = 1; p < many->partArray.size(); ++p) {
+        ASSERT_EQ(many->partArray[p].name, "a_#" + std::to_string(p));
+    }
+    EXPECT_EQ(many->partNameToIndex.size(), many->partArray.size());
+
+    // A suffix an object's own name took is passed over.
+    ChunkWriter w;
+    w.begin(0x4D4D);
+    for (const char* name : {"a", "a_#2", "a", "a", "a_#1"}) meshObject(w, name, {Vector3(0, 0, 0)}, {});
+    w.end();
+    const ArticulatedModelRef m =
+        ArticulatedModel::fromFile(write3DS(folder, "taken.3ds", std::string(w.bytes().begin(), w.bytes().end())));
+    ASSERT_EQ(m->partArray.size(), 5);
+    const char* expected[] = {"a", "a_#2", "a_#1", "a_#3", "a_#1_#1"};
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(m->partArray[p].name, expected[p]);
+        EXPECT_EQ(m->partNameToIndex[expected[p]], p);
+    }
+}
+
+TEST(Load3DS, AModelLoadsATextureSpeltInManyWaysOnce) {
+    const std::string folder = harness::makeScratchFolder("models_test");
+    GImage(2, 2, 3).save(folder + "/wood.png");
+    ChunkWriter w;
+    w.begin(0x4D4D).begin(0x3D3D);
+    const std::vector<std::string> spellings = {"wood.png", "./wood.png", ".//wood.png", "wood.gif"};
+    std::vector<std::pair<std::string, std::vector<int>>> groups;
+    for (size_t i = 0; i < spellings.size(); ++i) {
+        const std::string material = "M" + std::to_string(i);
+        w.begin(0xAFFF).begin(0xA000).str(material).end();
+        w.begin(0xA200).begin(0xA300).str(spellings[i]).end().end().end();
+        groups.push_back({material, {0}});
+    }
+    meshObject(w, "T", {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)}, {0, 1, 2}, groups);
+    w.end().end();
+    modeltest::LogCapture log;
+    const ArticulatedModelRef m =
+        ArticulatedModel::fromFile(write3DS(folder, "wood.3ds", std::string(w.bytes().begin(), w.bytes().end())));
+    ASSERT_EQ(m->partArray.size(), 1);
+    const Array<ArticulatedModel::Part::TriList>& lists = m->partArray[0].triListArray;
+    ASSERT_EQ(lists.size(), int(spellings.size()));
+    ASSERT_TRUE(lists[0].material.diffuse.map.notNull());
+    for (const ArticulatedModel::Part::TriList& list : lists) {
+        EXPECT_EQ(list.material.diffuse.map, lists[0].material.diffuse.map);
+    }
+    EXPECT_EQ(log.text(), "");
 }

@@ -1,5 +1,10 @@
 #include "vosk/articulatedmodel/articulatedmodel.h"
 
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "G3D/GApp.h"
 #include "G3D/IFSModel.h"
 #include "G3D/Log.h"
@@ -9,6 +14,7 @@
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 #include "vosk/articulatedmodel/load3ds.h"
+#include "vosk/articulatedmodel/logtally.h"
 
 using namespace G3D;
 
@@ -39,6 +45,71 @@ std::string folderOf(const std::string& filename) {
         return filename.substr(0, colon + 1);
     }
     return "";
+}
+
+// What a 3DS material's texture map gives its triangle lists: the texture,
+// or what is logged or reported for each list that misses it.
+struct MaterialTexture {
+    TextureRef texture;
+    std::string logLine;
+    std::string warning;
+};
+
+// The texture decoded from each file a model's maps name, by device and
+// inode, so that one file spelt in many ways ("./a.png", "a.png") is
+// decoded once; null for a file that could not be decoded.
+typedef std::map<FileIdentity, TextureRef> LoadedFiles;
+
+// Finds and loads a 3DS texture map's file. The caller asks once per map
+// name, for every list of every material naming it.
+MaterialTexture textureOfMap(const std::string& mapName, const std::string& folder, TextureManager& textures,
+                             LoadedFiles& loadedFiles) {
+    MaterialTexture result;
+    std::string textureName = mapName;
+    if (endsWith(toUpper(textureName), "GIF")) {
+        // GIF is not read: a PNG of the same name stands in.
+        textureName = textureName.substr(0, textureName.size() - 3) + "png";
+    }
+    std::string reason;
+    FileLookup found = lookUpFile(textureName, reason);
+    if (found == FileLookup::MISSING) {
+        const FileLookup besideModel = lookUpFile(folder + textureName, reason);
+        if (besideModel != FileLookup::MISSING) {
+            textureName = folder + textureName;
+            found = besideModel;
+        }
+    }
+    // The folder is ours; the name after it comes from the file.
+    const std::string shownName = messageText(textureName, folder.size() + MESSAGE_TEXT_LIMIT);
+    if (found == FileLookup::FOUND) {
+        FileIdentity id;
+        const bool known = fileIdentity(textureName, id);
+        const auto loaded = known ? loadedFiles.find(id) : loadedFiles.end();
+        if (loaded != loadedFiles.end()) {
+            result.texture = loaded->second;
+        } else {
+            try {
+                result.texture = textures.loadTexture(textureName, TextureFormat::AUTO, Texture::TILE,
+                                                      Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 1.0);
+            } catch (const std::exception&) {
+                // An unreadable image is treated like a missing one.
+            }
+            if (known) {
+                loadedFiles[id] = result.texture;
+            }
+        }
+        if (result.texture.notNull()) {
+            return result;
+        }
+    }
+    if (found == FileLookup::UNREACHABLE) {
+        // There, but out of reach: the model goes on without it.
+        result.warning = "Cannot load the model texture: " + fileRefusalText(reason, shownName) +
+                         "; the model is drawn without it";
+    } else {
+        result.logLine = format("Could not load texture '%s'", shownName.c_str());
+    }
+    return result;
 }
 
 }  // namespace
@@ -133,6 +204,27 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
     // One texture per file name and settings within this model.
     TextureManager textures;
     const std::string folder = folderOf(filename);
+    // Each texture map file name's outcome, and each material's.
+    std::unordered_map<std::string, MaterialTexture> mapTextures;
+    LoadedFiles loadedFiles;
+    std::vector<const MaterialTexture*> materialTextures(size_t(load.materialArray.size()), nullptr);
+    const auto textureOfMaterial = [&](int materialIndex, const std::string& mapName) {
+        const MaterialTexture*& texture = materialTextures[size_t(materialIndex)];
+        if (texture == nullptr) {
+            auto known = mapTextures.find(mapName);
+            if (known == mapTextures.end()) {
+                known = mapTextures.emplace(mapName, textureOfMap(mapName, folder, textures, loadedFiles)).first;
+            }
+            texture = &known->second;
+        }
+        return texture;
+    };
+    // Lines that many material groups would repeat: one of each, with a count.
+    LogTally logLines;
+    LogTally warnings;
+    // Object name -> the last suffix count a part of that name took. The
+    // names taken only grow, so the next free suffix is past it.
+    std::unordered_map<std::string, int> lastSuffix;
 
     partArray.resize(load.objectArray.size());
     for (int p = 0; p < load.objectArray.size(); ++p) {
@@ -142,8 +234,12 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
         part.geometry.vertexArray = object.vertexArray;
 
         std::string partName = object.name;
-        for (int count = 1; partNameToIndex.containsKey(partName); ++count) {
-            partName = object.name + format("_#%d", count);
+        if (partNameToIndex.containsKey(partName)) {
+            int& count = lastSuffix[object.name];
+            do {
+                ++count;
+                partName = object.name + format("_#%d", count);
+            } while (partNameToIndex.containsKey(partName));
         }
 
         part.cframe = CoordinateFrame::fromMatrix4(object.keyframe);
@@ -180,47 +276,23 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
                 int materialIndex = -1;
                 if (load.materialNameToIndex.get(group.materialName, materialIndex)) {
                     const Load3DS::Material& material = load.materialArray[materialIndex];
-                    std::string textureName = material.texture1Map.filename;
-                    if (textureName != "") {
-                        if (endsWith(toUpper(textureName), "GIF")) {
-                            // GIF is not read: a PNG of the same name stands in.
-                            textureName = textureName.substr(0, textureName.size() - 3) + "png";
+                    const std::string& mapName = material.texture1Map.filename;
+                    if (mapName != "") {
+                        const MaterialTexture* texture = textureOfMaterial(materialIndex, mapName);
+                        triList.material.diffuse.map = texture->texture;
+                        if (!texture->logLine.empty()) {
+                            logLines.add(texture->logLine, texture->logLine);
                         }
-                        std::string reason;
-                        FileLookup found = lookUpFile(textureName, reason);
-                        if (found == FileLookup::MISSING) {
-                            const FileLookup besideModel = lookUpFile(folder + textureName, reason);
-                            if (besideModel != FileLookup::MISSING) {
-                                textureName = folder + textureName;
-                                found = besideModel;
-                            }
-                        }
-                        // The folder is ours; the name after it comes from the file.
-                        const std::string shownName = messageText(textureName, folder.size() + MESSAGE_TEXT_LIMIT);
-                        bool loaded = false;
-                        if (found == FileLookup::FOUND) {
-                            try {
-                                triList.material.diffuse.map = textures.loadTexture(
-                                    textureName, TextureFormat::AUTO, Texture::TILE,
-                                    Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 1.0);
-                                loaded = true;
-                            } catch (const std::exception&) {
-                                // An unreadable image is treated like a missing one.
-                            }
-                        }
-                        if (found == FileLookup::UNREACHABLE) {
-                            // There, but out of reach: the model goes on without it.
-                            GApp::reportWarning("Cannot load the model texture: " + fileRefusalText(reason, shownName) +
-                                                "; the model is drawn without it");
-                        } else if (!loaded) {
-                            Log::common()->printf("Could not load texture '%s'\n", shownName.c_str());
+                        if (!texture->warning.empty()) {
+                            warnings.add(texture->warning, texture->warning);
                         }
                     }
                     triList.material.diffuse.constant = material.diffuse;
                     triList.twoSided = material.twoSided;
                 } else {
-                    Log::common()->printf("Referenced unknown material '%s'\n",
-                                          messageText(group.materialName).c_str());
+                    const std::string line =
+                        format("Referenced unknown material '%s'", messageText(group.materialName).c_str());
+                    logLines.add(line, line);
                 }
                 triList.computeBounds(part);
             }
@@ -230,6 +302,8 @@ bool ArticulatedModel::init3DS(const std::string& filename, const CoordinateFram
             triList.computeBounds(part);
         }
     }
+    logLines.writeEach([](const std::string& line) { Log::common()->printf("%s\n", line.c_str()); });
+    warnings.writeEach([](const std::string& line) { GApp::reportWarning(line); });
     return true;
 }
 

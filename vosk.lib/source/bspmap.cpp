@@ -63,6 +63,7 @@ void Map::clearAll() {
     leafBrushes.clear();
     staticModel = Model{Vector3(), Vector3(), 0, 0, 0, 0};
     models.clear();
+    brushModelFaces.clear();
     lightGridSize = Vector3();
     lightGridCellCount = 0;
     lightGridCells.clear();

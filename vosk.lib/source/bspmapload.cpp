@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -34,6 +35,26 @@ namespace {
 const int32 SOLID_CONTENTS = 0x2010003;
 // Bounds on what a file may make the loader allocate.
 const long long MAX_PATCH_PIECES = 1 << 16;
+// The triangles a level's faces make (each triangle of a polygon or mesh
+// face, PATCH_TRIANGLES for each patch piece) may number at most
+// LEVEL_TRIANGLE_ALLOWANCE plus one for every LEVEL_BYTES_PER_TRIANGLE bytes
+// of its file. Faces may share one range of mesh vertices and patches one
+// grid of control points, so without a bound a few bytes could make any
+// number (and the map entity's physics mesh takes about 155 bytes for each).
+// The 50 levels of openarena-081-maps make at most 53,140 (oa_dm5), and at
+// most one for every 24 bytes of their file (oa_ctf2, whose light maps are
+// kept outside it): a level may make twelve times as many for its size.
+const long long LEVEL_TRIANGLE_ALLOWANCE = 1000;
+const long long LEVEL_BYTES_PER_TRIANGLE = 2;
+const long long PATCH_TRIANGLES = 2LL * PATCH_TESSELLATION * PATCH_TESSELLATION;
+// The faces the leaves' ranges of leaf faces list in all may number at
+// most MAX_LEAF_FACE_LISTINGS_PER_ENTRY times the leaf faces there are, plus
+// LEAF_FACE_LISTING_ALLOWANCE: every frame walks the ranges of the visible
+// leaves, so ranges that overlap would multiply that walk. In the 50 levels
+// of openarena-081-maps no two ranges overlap (each leaf face is listed by
+// one leaf).
+const long long MAX_LEAF_FACE_LISTINGS_PER_ENTRY = 4;
+const long long LEAF_FACE_LISTING_ALLOWANCE = 4096;
 const int MAX_CLUSTERS_30 = 100000;
 // Largest version-30 visibility table (rows of one bit per cluster, one row
 // per cluster) a level may unpack to: four times that of the format's largest
@@ -178,6 +199,7 @@ private:
 
     void validate() const;
     void buildFaceSets();
+    void listBrushModelFaces();
     void loadTextures();
     // A path on the way to a texture (the level's directory, then part of a
     // texture's name) for the log, the part from the level file escaped.
@@ -251,6 +273,7 @@ int MapLoader::run() {
 
     validate();
     buildFaceSets();
+    listBrushModelFaces();
     loadTextures();
     makeLightmaps();
     m_map.drawnFaces.resize(m_map.faceArray.size());
@@ -606,24 +629,38 @@ void MapLoader::readVisibility30(int visLump, int leafLump) {
     }
     vis.clustersCount = static_cast<int>(clusters);
     vis.bytesPerCluster = static_cast<int>(bytesPerCluster);
-    vis.bitsets.assign(static_cast<size_t>(clusters) * vis.bytesPerCluster, 0);
+    // Room for the whole table, filled (and so made resident) a row at a
+    // time as the rows are read: a file refused at its first rows costs
+    // nothing for the rest.
+    vis.bitsets.reserve(static_cast<size_t>(clusters) * vis.bytesPerCluster);
     const uint8* data = m_data + r.offset;
     for (long long i = 0; i < clusters; ++i) {
         long long v = record<file::Leaf30>(leafLump, i).visofs;
         if (v < 0 || v >= r.length) {
             throw malformed("leaf %lld: visibility offset %lld lies outside the lump of %lld bytes", i, v, r.length);
         }
+        vis.bitsets.resize(static_cast<size_t>(i + 1) * vis.bytesPerCluster, 0);
         uint8* row = &vis.bitsets[static_cast<size_t>(i) * vis.bytesPerCluster];
+        // A byte holds eight clusters and a zero run eight per count, so k
+        // stays a multiple of 8 and each step ends a row's byte or more.
         long long k = 0;
         while (k < clusters) {
             if (v >= r.length) throw malformed("leaf %lld: its visibility runs past the end of the lump", i);
             if (data[v] != 0) {
-                for (int bit = 0; bit < 8; ++bit, ++k) {
-                    if ((data[v] & (1 << bit)) && k < clusters) row[k >> 3] |= static_cast<uint8>(1 << (k & 7));
-                }
+                // Bits past the last cluster are not kept.
+                const int kept = static_cast<int>(std::min<long long>(8, clusters - k));
+                row[k >> 3] = static_cast<uint8>(data[v] & ((1 << kept) - 1));
+                k += 8;
             } else {
                 ++v;
                 if (v >= r.length) throw malformed("leaf %lld: its visibility runs past the end of the lump", i);
+                // A run of no bytes would leave the row where it is (every
+                // leaf could then read on through the whole lump); no
+                // compressor writes one.
+                if (data[v] == 0) {
+                    throw malformed("leaf %lld: its visibility row holds a zero run of length 0 at byte %lld", i,
+                                    v - 1);
+                }
                 k += 8LL * data[v];
             }
             ++v;
@@ -641,7 +678,9 @@ void MapLoader::validate() const {
     const long long numLeaves = m_map.leaves.size();
     const long long numBrushes = m_map.brushes.size();
 
-    long long pieces = 0;
+    // The faces' own fields and what they make come first: the walk over
+    // their mesh vertices below costs what they make.
+    long long pieces = 0, triangles = 0;
     for (long long i = 0; i < numFaces; ++i) {
         const FaceRecord& f = m_faces[static_cast<size_t>(i)];
         if (f.type < FACE_POLYGON || f.type > FACE_BILLBOARD) continue;
@@ -660,21 +699,34 @@ void MapLoader::validate() const {
                 throw malformed("face %lld: mesh vertices %d (+%d) lie outside the %lld mesh vertices", i,
                                 f.firstMeshVertex, f.numMeshVertices, numMeshVertices);
             }
-            for (int k = 0; k < f.numMeshVertices; ++k) {
-                const long long m = m_map.meshVertices[f.firstMeshVertex + k];
-                if (m < 0 || f.firstVertex + m >= numVertices) {
-                    throw malformed("face %lld: mesh vertex %lld points outside the %lld vertices", i, m, numVertices);
-                }
-            }
+            triangles += f.numMeshVertices / 3;
         } else if (f.type == FACE_PATCH) {
             if (f.patchWidth < 0 || f.patchHeight < 0 ||
                 !rangeInside(f.firstVertex, static_cast<long long>(f.patchWidth) * f.patchHeight, numVertices)) {
                 throw malformed("face %lld: a %d x %d patch from vertex %d lies outside the %lld vertices", i,
                                 f.patchWidth, f.patchHeight, f.firstVertex, numVertices);
             }
-            pieces += static_cast<long long>((f.patchWidth - 1) / 2) * ((f.patchHeight - 1) / 2);
+            const long long facePieces = static_cast<long long>((f.patchWidth - 1) / 2) * ((f.patchHeight - 1) / 2);
+            pieces += facePieces;
             if (pieces > MAX_PATCH_PIECES) {
                 throw malformed("the patches need more than %lld pieces", MAX_PATCH_PIECES);
+            }
+            triangles += facePieces * PATCH_TRIANGLES;
+        }
+    }
+    const long long fileBytes = static_cast<long long>(m_size);
+    const long long allowedTriangles = LEVEL_TRIANGLE_ALLOWANCE + fileBytes / LEVEL_BYTES_PER_TRIANGLE;
+    if (triangles > allowedTriangles) {
+        throw malformed("its faces make %lld triangles, more than the %lld a level of %lld bytes may make", triangles,
+                        allowedTriangles, fileBytes);
+    }
+    for (long long i = 0; i < numFaces; ++i) {
+        const FaceRecord& f = m_faces[static_cast<size_t>(i)];
+        if (f.type != FACE_POLYGON && f.type != FACE_MESH) continue;
+        for (int k = 0; k < f.numMeshVertices; ++k) {
+            const long long m = m_map.meshVertices[f.firstMeshVertex + k];
+            if (m < 0 || f.firstVertex + m >= numVertices) {
+                throw malformed("face %lld: mesh vertex %lld points outside the %lld vertices", i, m, numVertices);
             }
         }
     }
@@ -703,6 +755,7 @@ void MapLoader::validate() const {
         }
     }
 
+    long long leafFaceListings = 0;
     for (long long i = 0; i < numLeaves; ++i) {
         const Leaf& l = m_map.leaves[static_cast<int>(i)];
         if (!rangeInside(l.firstLeafFace, l.numLeafFaces, m_map.leafFaces.size())) {
@@ -713,6 +766,13 @@ void MapLoader::validate() const {
             throw malformed("leaf %lld: leaf brushes %d (+%d) lie outside the %d leaf brushes", i, l.firstLeafBrush,
                             l.numLeafBrushes, m_map.leafBrushes.size());
         }
+        leafFaceListings += l.numLeafFaces;
+    }
+    const long long allowedListings =
+        LEAF_FACE_LISTING_ALLOWANCE + MAX_LEAF_FACE_LISTINGS_PER_ENTRY * m_map.leafFaces.size();
+    if (leafFaceListings > allowedListings) {
+        throw malformed("the leaves list %lld leaf faces in all, more than the %lld allowed for the %d there are",
+                        leafFaceListings, allowedListings, m_map.leafFaces.size());
     }
     for (int i = 0; i < m_map.leafFaces.size(); ++i) {
         if (m_map.leafFaces[i] < 0 || m_map.leafFaces[i] >= numFaces) {
@@ -793,6 +853,34 @@ void MapLoader::buildFaceSets() {
     }
 }
 
+void MapLoader::listBrushModelFaces() {
+    // Brush models may cover the same faces: each face is listed once, at
+    // the first model that covers it. next[f] leads to the first face from f
+    // on not yet listed (shortened as it is followed), so the models' ranges
+    // are walked in time linear in the models and faces, however they
+    // overlap.
+    std::vector<int> next(m_faces.size() + 1);
+    for (size_t f = 0; f < next.size(); ++f) next[f] = static_cast<int>(f);
+    const auto firstUnlisted = [&next](int f) {
+        int root = f;
+        while (next[root] != root) root = next[root];
+        while (next[f] != root) {
+            const int after = next[f];
+            next[f] = root;
+            f = after;
+        }
+        return root;
+    };
+    m_map.brushModelFaces.clear();
+    for (const Model& model : m_map.models) {
+        const int end = model.firstFace + model.numFaces;
+        for (int f = firstUnlisted(model.firstFace); f < end; f = firstUnlisted(f + 1)) {
+            m_map.brushModelFaces.append(f);
+            next[f] = f + 1;
+        }
+    }
+}
+
 void MapLoader::loadTextures() {
     m_map.textures.resize(static_cast<int>(m_textureNames.size()));
     if (!m_map.makeTextures) return;
@@ -802,7 +890,21 @@ void MapLoader::loadTextures() {
     // below (a folder that may not be searched, a file where a folder should
     // be). Keys: (place, reason).
     std::set<std::pair<std::string, std::string>> reported;
+    // Records that name one texture share what its first record found (one
+    // look-up, one load, one log line, which says how many records name a
+    // missing one); names that lead to one file (through links, or spelt
+    // differently) share its load: a level cannot make a file be read again
+    // and again. Values: the first record of a name, the texture made from a
+    // file or why it could not be.
+    std::map<std::string, int> firstRecord, records;
+    std::map<FileIdentity, std::pair<TextureRef, std::string>> loadedFiles;
+    for (const std::string& name : m_textureNames) ++records[name];
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
+        const auto first = firstRecord.emplace(m_textureNames[i], static_cast<int>(i));
+        if (!first.second) {
+            m_map.textures[static_cast<int>(i)] = m_map.textures[first.first->second];
+            continue;
+        }
         const std::string base = m_directory + m_textureNames[i];
         // A file there that cannot be reached is the one found: it is not
         // missing, and the ".tga" is not tried in its place.
@@ -817,7 +919,13 @@ void MapLoader::loadTextures() {
             }
         }
         if (found == FileLookup::MISSING) {
-            Log::common()->printf("Texture missing: \"%s\"\n", loggedPath(base).c_str());
+            const int count = records[m_textureNames[i]];
+            if (count == 1) {
+                Log::common()->printf("Texture missing: \"%s\"\n", loggedPath(base).c_str());
+            } else {
+                Log::common()->printf("Texture missing: \"%s\" (named by %d texture records)\n",
+                                      loggedPath(base).c_str(), count);
+            }
             continue;
         }
         const std::string path = base + extension;
@@ -825,14 +933,24 @@ void MapLoader::loadTextures() {
         if (found == FileLookup::UNREACHABLE) {
             stop = lookUpStop(path);
         } else {
-            try {
-                m_map.textures[static_cast<int>(i)] = Texture::fromFile(
-                    path, TextureFormat::AUTO, Texture::TILE, Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
-                continue;
-            } catch (const GImage::Error& e) {
-                reason = e.reason;
-            } catch (const std::exception& e) {
-                reason = e.what();
+            FileIdentity file;
+            const bool known = fileIdentity(path, file);
+            const auto loaded = known ? loadedFiles.find(file) : loadedFiles.end();
+            if (loaded != loadedFiles.end()) {
+                m_map.textures[static_cast<int>(i)] = loaded->second.first;
+                if (loaded->second.first.notNull()) continue;
+                reason = loaded->second.second;
+            } else {
+                try {
+                    m_map.textures[static_cast<int>(i)] = Texture::fromFile(
+                        path, TextureFormat::AUTO, Texture::TILE, Texture::TRILINEAR_MIPMAP, Texture::DIM_2D, 2.0);
+                } catch (const GImage::Error& e) {
+                    reason = e.reason;
+                } catch (const std::exception& e) {
+                    reason = e.what();
+                }
+                if (known) loadedFiles[file] = {m_map.textures[static_cast<int>(i)], reason};
+                if (m_map.textures[static_cast<int>(i)].notNull()) continue;
             }
         }
         if (!reported.insert({stop, reason}).second) continue;

@@ -154,12 +154,7 @@ void Map::gather(RenderDevice* renderDevice, const GCamera& camera) {
     for (int l : visibleLeaves) gatherLeafFaces(l, false);
     std::sort(visibleLeaves.begin(), visibleLeaves.end());
     for (int l : visibleLeaves) gatherLeafFaces(l, true);
-    for (int m = 0; m < models.size(); ++m) {
-        const Model& model = models[m];
-        for (int f = model.firstFace; f < model.firstFace + model.numFaces; ++f) {
-            addToGather(f);
-        }
-    }
+    for (int f : brushModelFaces) addToGather(f);
 }
 
 void Map::renderFaceArray(const Array<FaceSet*>& faces) {

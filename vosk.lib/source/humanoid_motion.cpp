@@ -1,5 +1,6 @@
 // The engine humanoid's motions: reading, starting, playback and pose following.
 #include <cmath>
+#include <utility>
 
 #include "G3D/debugAssert.h"
 #include "G3D/stringutils.h"
@@ -40,12 +41,13 @@ Humanoid::MotionRef Humanoid::loadMotion(const std::string& fileName) {
 
 namespace {
 
-Humanoid::MotionRef makeMotion(const std::string& fileName, const std::string& skeletonName, const MotionData& data) {
+// The motion takes the frames read, rather than a copy of them.
+Humanoid::MotionRef makeMotion(const std::string& fileName, const std::string& skeletonName, MotionData data) {
     Humanoid::MotionRef motion = new Humanoid::Motion();
     motion->name = fileName;
     motion->skeletonName = skeletonName;
     motion->frameTime = data.frameTime;
-    motion->frames = data.frames;
+    motion->frames = std::move(data.frames);
     return motion;
 }
 

@@ -34,6 +34,82 @@ int SkeletonDescription::findBone(const std::string& boneName) const {
     return -1;
 }
 
+int PoseBones::add(const std::string& boneName, bool identityInEveryFrame) {
+    const auto added = m_slots.emplace(boneName, size());
+    if (added.second) m_identity.push_back(0);
+    const int slot = added.first->second;
+    m_identity[static_cast<size_t>(slot)] = identityInEveryFrame ? 1 : 0;
+    return slot;
+}
+
+int PoseBones::slotOf(const std::string& boneName) const {
+    const auto found = m_slots.find(boneName);
+    return found == m_slots.end() ? -1 : found->second;
+}
+
+void PoseRotations::set(const std::string& boneName, const Matrix3& rotation) {
+    int slot = m_bones ? m_bones->slotOf(boneName) : -1;
+    if (slot < 0) {
+        // A name the bones lack goes to bones of this pose's own when other
+        // poses share them.
+        if (!m_bones) {
+            m_bones = std::make_shared<PoseBones>();
+        } else if (m_bones.use_count() > 1) {
+            m_bones = std::make_shared<PoseBones>(*m_bones);
+        }
+        slot = m_bones->add(boneName, false);
+    }
+    setSlot(slot, rotation);
+}
+
+void PoseRotations::setSlot(int slot, const Matrix3& rotation) {
+    // The BVH reader sets the slots in increasing order: its step is an append.
+    if (m_entries.size() == 0 || m_entries.last().slot < slot) {
+        m_entries.append(Entry{slot, rotation});
+        return;
+    }
+    const Entry* begin = m_entries.getCArray();
+    const Entry* at = std::lower_bound(begin, begin + m_entries.size(), slot,
+                                       [](const Entry& e, int s) { return e.slot < s; });
+    const int index = static_cast<int>(at - begin);
+    if (m_entries[index].slot == slot) {
+        m_entries[index].rotation = rotation;
+    } else {
+        m_entries.insert(index, Entry{slot, rotation});
+    }
+}
+
+const PoseRotations::Entry* PoseRotations::find(int slot) const {
+    const Entry* begin = m_entries.getCArray();
+    const Entry* end = begin + m_entries.size();
+    const Entry* at = std::lower_bound(begin, end, slot, [](const Entry& e, int s) { return e.slot < s; });
+    return (at != end && at->slot == slot) ? at : nullptr;
+}
+
+int PoseRotations::size() const {
+    if (!m_bones) return m_entries.size();
+    int count = m_entries.size();
+    for (int slot = 0; slot < m_bones->size(); ++slot) {
+        if (m_bones->isIdentityInEveryFrame(slot) && !find(slot)) ++count;
+    }
+    return count;
+}
+
+const Matrix3* PoseRotations::getPointer(const std::string& boneName) const {
+    static const Matrix3 identity = Matrix3::identity();
+    const int slot = m_bones ? m_bones->slotOf(boneName) : -1;
+    if (slot < 0) return nullptr;
+    if (const Entry* e = find(slot)) return &e->rotation;
+    return m_bones->isIdentityInEveryFrame(slot) ? &identity : nullptr;
+}
+
+const Matrix3& PoseRotations::operator[](const std::string& boneName) const {
+    static const Matrix3 identity = Matrix3::identity();
+    const Matrix3* r = getPointer(boneName);
+    debugAssertM(r != nullptr, "Key not found");
+    return r ? *r : identity;
+}
+
 MotionChannels MotionChannels::fromSkeleton(const SkeletonDescription& skeleton) {
     MotionChannels channels;
     channels.root.name = "root";
@@ -146,6 +222,15 @@ public:
     void checkBoneCount(int bones, int line) const {
         if (bones >= SkeletonFiles::maxBones) {
             fail(line, "the skeleton has more than " + std::to_string(SkeletonFiles::maxBones) + " bones");
+        }
+    }
+
+    // Refuses the name of a bone, on line, longer than
+    // SkeletonFiles::maxBoneNameLength.
+    void checkBoneName(const std::string& name, int line) const {
+        if (name.size() > static_cast<size_t>(SkeletonFiles::maxBoneNameLength)) {
+            fail(line, "the bone name '" + messageText(name) + "' is longer than " +
+                           std::to_string(SkeletonFiles::maxBoneNameLength) + " characters");
         }
     }
 
@@ -318,6 +403,7 @@ private:
             } else if (key == "name") {
                 bone->line = nextLine();
                 bone->name = ti.readSymbol();
+                checkBoneName(bone->name, bone->line);
             } else if (key == "direction") {
                 bone->direction = unitDirection(readVector3());
             } else if (key == "length") {
@@ -540,6 +626,7 @@ private:
     void readName(SkeletonBone& bone) {
         const Token t = ti.read();
         if (t.type() == Token::END) fail(t.line(), "the text ends where a joint name was expected");
+        checkBoneName(t.string(), t.line());
         bone.name = t.string();
         bone.line = t.line();
     }
@@ -667,13 +754,21 @@ public:
         expectBlock("FULLY");
         const double angleFactor = (readBlockName("DEGREES") == "DEGREES") ? toRadians(1.0) : 1.0;
 
+        // Every bone a line may name, kept once for all the frames.
+        const std::shared_ptr<PoseBones> bones = std::make_shared<PoseBones>();
+        for (Table<std::string, MotionChannels::Node>::ConstIterator it = m_channels.byName.begin();
+             it != m_channels.byName.end(); ++it) {
+            bones->add(it->key, false);
+        }
         while (!atEnd()) {
             readNumber();  // the frame number
-            SkeletonPose pose;
+            motion.frames.append(SkeletonPose());
+            SkeletonPose& pose = motion.frames.last();
+            pose.rotations = PoseRotations(bones);
             while (!atEnd() && ti.peek().type() != Token::NUMBER) {
                 const Token nameToken = ti.read();
                 const int line = nameToken.line();
-                const std::string boneName = nameToken.string();
+                const std::string& boneName = nameToken.string();
                 const bool isRoot = (boneName == "root");
                 const MotionChannels::Node* node =
                     isRoot ? &m_channels.root : m_channels.byName.getPointer(boneName);
@@ -702,10 +797,9 @@ public:
                 if (isRoot) {
                     pose.root = CoordinateFrame(R, T);
                 } else {
-                    pose.rotations.set(boneName, R);
+                    pose.rotations.setSlot(bones->slotOf(boneName), R);
                 }
             }
-            motion.frames.append(pose);
             if (motion.frames.size() > SkeletonFiles::maxFrames) {
                 fail(ti.peek().line(), "more than " + std::to_string(SkeletonFiles::maxFrames) + " frames");
             }
@@ -764,9 +858,35 @@ public:
             }
         }
 
+        // The bones' names, kept once for all the frames. Of bones sharing a
+        // name the last one's rotation is the name's, as a later entry of a
+        // table replaces an earlier one; a bone without channels is the
+        // identity in every frame and is stored in none.
+        const std::shared_ptr<PoseBones> bones = std::make_shared<PoseBones>();
+        Array<int> slots;
+        slots.append(-1);  // the root node's rotation is the pose's root
+        for (int b = 1; b < nodes.size(); ++b) slots.append(bones->add(nodes[b]->name, nodes[b]->order.size() == 0));
+        Array<int> owner;
+        owner.resize(bones->size());
+        for (int b = 1; b < nodes.size(); ++b) owner[slots[b]] = b;
+        // The nodes whose values are read, in file order, and how many of them each pose stores.
+        Array<int> read;
+        int stored = 0;
+        for (int b = 0; b < nodes.size(); ++b) {
+            if (nodes[b]->order.size() == 0) continue;
+            read.append(b);
+            if (b > 0 && owner[slots[b]] == b) ++stored;
+        }
+        // Frames of no channels are backed by their lines, counted above.
+        if (channelCount == 0) motion.frames.reserve(frameCount);
+
         for (int f = 0; f < frameCount; ++f) {
-            SkeletonPose pose;
-            for (int b = 0; b < nodes.size(); ++b) {
+            motion.frames.append(SkeletonPose());
+            SkeletonPose& pose = motion.frames.last();
+            pose.rotations = PoseRotations(bones);
+            pose.rotations.reserve(stored);
+            for (int k = 0; k < read.size(); ++k) {
+                const int b = read[k];
                 const MotionChannels::Node* node = nodes[b];
                 Matrix3 R = Matrix3::identity();
                 Vector3 T(0, 0, 0);
@@ -786,11 +906,10 @@ public:
                 }
                 if (b == 0) {
                     pose.root = CoordinateFrame(R, T);
-                } else {
-                    pose.rotations.set(node->name, R);
+                } else if (owner[slots[b]] == b) {
+                    pose.rotations.setSlot(slots[b], R);
                 }
             }
-            motion.frames.append(pose);
         }
         return motion;
     }

@@ -91,7 +91,8 @@ Load3DS::Load3DS()
       fileVersion(0),
       meshVersion(0),
       m_limit(0),
-      m_depth(0) {}
+      m_depth(0),
+      m_recordBytes(0) {}
 
 bool Load3DS::load(const std::string& filename) {
     m_sourceName = filename;
@@ -126,6 +127,13 @@ bool Load3DS::loadFrom(BinaryInput& input) {
     currentMaterial = -1;
     m_depth = 0;
     m_limit = input.getLength();
+    m_recordBytes = 0;
+    // Objects kept from an earlier read stay findable, as a search would find them.
+    m_objectByName.clear();
+    for (int i = 0; i < objectArray.size(); ++i) {
+        m_objectByName.emplace(objectArray[i].name, i);
+    }
+    m_oddities.clear();
     bool ok = true;
     try {
         const ChunkHeader chunk = readChunkHeader();
@@ -138,10 +146,12 @@ bool Load3DS::loadFrom(BinaryInput& input) {
     } catch (const ReadFailure& e) {
         m_error = format("%s: %s", m_sourceName.c_str(), e.what());
         ok = false;
-    } catch (const BinaryInput::EndOfFile& e) {
+    } catch (const std::exception& e) {
+        // BinaryInput::EndOfFile, or memory running out.
         m_error = e.what();
         ok = false;
     }
+    logOddities();
     b = nullptr;
     return ok;
 }
@@ -261,8 +271,8 @@ void Load3DS::processMainChunk(const ChunkHeader& parent) {
         case VERSION:
             fileVersion = readUInt16();
             if (fileVersion != 3) {
-                warn(format("unsupported file version %d (chunk at byte %lld); reading on", fileVersion,
-                            (long long)chunk.begin));
+                warn(BAD_FILE_VERSION, format("unsupported file version %d (chunk at byte %lld); reading on",
+                                          fileVersion, (long long)chunk.begin));
             }
             return true;
 
@@ -286,16 +296,18 @@ void Load3DS::processMainChunk(const ChunkHeader& parent) {
         case MESH_VERSION:
             meshVersion = readUInt16();
             if (meshVersion != 3) {
-                Log::common()->printf("Unsupported 3DS mesh version (%d)\n", meshVersion);
+                note(BAD_MESH_VERSION, format("Unsupported 3DS mesh version (%d)\n", meshVersion));
             }
             return true;
 
         case EDIT_OBJECT:
+            claimRecord(OBJECT_OR_MATERIAL_BYTES);
             objectArray.next();
             processObjectChunk(chunk, objectArray.size() - 1);
             return true;
 
         case EDIT_MATERIAL:
+            claimRecord(OBJECT_OR_MATERIAL_BYTES);
             materialArray.next();
             currentMaterial = materialArray.size() - 1;
             processMaterialChunk(chunk, currentMaterial);
@@ -333,12 +345,10 @@ void Load3DS::processMainChunk(const ChunkHeader& parent) {
             debugPrintf("\n\"%s\", %d\n\n", messageText(objectName).c_str(), hierarchy);
             currentObject = -1;
             if (objectName != "$$$DUMMY") {
-                for (int i = 0; i < objectArray.size(); ++i) {
-                    if (objectArray[i].name == objectName) {
-                        currentObject = i;
-                        objectArray[i].hierarchy = hierarchy;
-                        break;
-                    }
+                const auto found = m_objectByName.find(objectName);
+                if (found != m_objectByName.end()) {
+                    currentObject = found->second;
+                    objectArray[currentObject].hierarchy = hierarchy;
                 }
             }
             return true;
@@ -380,6 +390,8 @@ void Load3DS::processMainChunk(const ChunkHeader& parent) {
 
 void Load3DS::processObjectChunk(const ChunkHeader& parent, int objectIndex) {
     objectArray[objectIndex].name = readString();
+    // The first object of a name keeps it.
+    m_objectByName.emplace(objectArray[objectIndex].name, objectIndex);
     forEachSubChunk(parent, [&](const ChunkHeader& chunk) -> bool {
         if (chunk.id == OBJ_TRIMESH) {
             processMeshChunk(chunk, objectIndex);
@@ -401,8 +413,8 @@ void Load3DS::processMeshChunk(const ChunkHeader& parent, int objectIndex) {
                 object.vertexArray[i] = readVector();
             }
             if (b->getPosition() != chunk.end) {
-                warn(format("the vertex list at byte %lld has %lld bytes after its %d vertices", (long long)chunk.begin,
-                            (long long)(chunk.end - b->getPosition()), n));
+                warn(VERTEX_LIST_TAIL, format("the vertex list at byte %lld has %lld bytes after its %d vertices",
+                                              (long long)chunk.begin, (long long)(chunk.end - b->getPosition()), n));
             }
             return true;
         }
@@ -422,6 +434,7 @@ void Load3DS::processMeshChunk(const ChunkHeader& parent, int objectIndex) {
         }
 
         case TRI_MATERIAL: {
+            claimRecord(NAME_OR_GROUP_BYTES);
             FaceMat& group = objectArray[objectIndex].faceMatArray.next();
             group.materialName = readString();
             const int n = readUInt16();
@@ -444,7 +457,7 @@ void Load3DS::processMeshChunk(const ChunkHeader& parent, int objectIndex) {
                     object.texCoordArray[i] = Vector2(u, 1.0f - v);
                 }
             } else {
-                Log::common()->printf("WARNING: encountered bad number of vertices in TRIUV chunk.");
+                note(TEXCOORD_COUNT, "WARNING: encountered bad number of vertices in TRIUV chunk.");
             }
             return true;
         }
@@ -476,6 +489,7 @@ void Load3DS::processMaterialChunk(const ChunkHeader& parent, int materialIndex)
         Material& material = materialArray[materialIndex];
         switch (chunk.id) {
         case MAT_NAME:
+            claimRecord(NAME_OR_GROUP_BYTES);
             material.name = readString();
             materialNameToIndex.set(material.name, currentMaterial);
             return true;
@@ -557,8 +571,8 @@ Color3 Load3DS::readColor() {
         const float bl = readUInt8() / 255.0f;
         color = Color3(r, g, bl);
     } else {
-        warn(format("expected a colour chunk at byte %lld, found chunk 0x%x; white is used", (long long)chunk.begin,
-                    chunk.id));
+        warn(WRONG_COLOUR_CHUNK, format("expected a colour chunk at byte %lld, found chunk 0x%x; white is used",
+                                        (long long)chunk.begin, chunk.id));
     }
     m_limit = outerLimit;
     if (b->getPosition() > chunk.end) {
@@ -578,8 +592,8 @@ float Load3DS::readPercent() {
     } else if (chunk.id == FLOAT_PERCENTAGE) {
         percent = readFloat();
     } else {
-        warn(format("expected a percent chunk at byte %lld, found chunk 0x%x; 0 is used", (long long)chunk.begin,
-                    chunk.id));
+        warn(WRONG_PERCENT_CHUNK, format("expected a percent chunk at byte %lld, found chunk 0x%x; 0 is used",
+                                         (long long)chunk.begin, chunk.id));
     }
     m_limit = outerLimit;
     if (b->getPosition() > chunk.end) {
@@ -635,13 +649,33 @@ Matrix3 Load3DS::readRotationTrack() {
     return Matrix3::fromAxisAngle(axis, angle);
 }
 
-void Load3DS::warn(const std::string& what) {
-    Log::common()->printf("3DS file \"%s\": %s\n", m_sourceName.c_str(), what.c_str());
+void Load3DS::note(Oddity kind, const std::string& line) { m_oddities.add(std::to_string(kind), line); }
+
+void Load3DS::warn(Oddity kind, const std::string& what) {
+    note(kind, format("3DS file \"%s\": %s\n", m_sourceName.c_str(), what.c_str()));
+}
+
+void Load3DS::logOddities() {
+    m_oddities.writeEach([](const std::string& line) { Log::common()->printf("%s", line.c_str()); });
+}
+
+void Load3DS::claimRecord(int64 bytes) {
+    m_recordBytes += bytes;
+    const int64 fileBytes = b->getLength();
+    if (m_recordBytes > fileBytes + RECORD_ALLOWANCE_BYTES) {
+        throw ReadFailure(format("at byte %lld: more objects, materials, material names and face-material groups "
+                                 "than its %lld bytes allow (%lld bytes counted for each object or material, %lld "
+                                 "for each name or group, with %lld to spare)",
+                                 (long long)b->getPosition(), (long long)fileBytes,
+                                 (long long)OBJECT_OR_MATERIAL_BYTES, (long long)NAME_OR_GROUP_BYTES,
+                                 (long long)RECORD_ALLOWANCE_BYTES));
+    }
 }
 
 void Load3DS::warnKeyCount(uint32 keys) {
-    warn(format("a track before byte %lld has %u keys; only one frame of animation is read, the last key is used",
-                (long long)b->getPosition(), unsigned(keys)));
+    warn(TRACK_KEY_COUNT, format("a track before byte %lld has %u keys; only one frame of animation is read, the last "
+                                 "key is used",
+                                 (long long)b->getPosition(), unsigned(keys)));
 }
 
 void Load3DS::checkIndices() {
@@ -656,8 +690,10 @@ void Load3DS::checkIndices() {
                                          numVertices));
             }
         }
+        int64 namings = 0;
         for (int g = 0; g < object.faceMatArray.size(); ++g) {
             const FaceMat& group = object.faceMatArray[g];
+            namings += group.faceIndexArray.size();
             for (int i = 0; i < group.faceIndexArray.size(); ++i) {
                 if (group.faceIndexArray[i] >= numFaces) {
                     throw ReadFailure(format("object \"%s\": material group \"%s\" names face %d of %d",
@@ -666,6 +702,12 @@ void Load3DS::checkIndices() {
                                              group.faceIndexArray[i], numFaces));
                 }
             }
+        }
+        if (namings > int64(MAX_GROUP_NAMINGS_PER_FACE) * numFaces) {
+            throw ReadFailure(format("object \"%s\": its material groups name faces %lld times, more than %d times "
+                                     "its %d faces",
+                                     messageText(object.name).c_str(), (long long)namings,
+                                     MAX_GROUP_NAMINGS_PER_FACE, numFaces));
         }
         if (!object.texCoordArray.empty() && object.texCoordArray.size() != numVertices) {
             throw ReadFailure(format("object \"%s\": %d texture coordinates for %d vertices",

@@ -11,7 +11,8 @@
 // the file name's extension (TGA has no magic); an ICO gives its largest
 // entry; images wider or taller than MAX_SIDE, or with more than MAX_PIXELS
 // pixels, are refused as corrupt, and a file larger than MAX_FILE_BYTES is
-// refused from its size, unread.
+// refused from its size, unread; a JPEG of more than 32 scans (each a pass
+// over the image; libjpeg's standard progression writes 10) is refused.
 #pragma once
 
 #include <stdexcept>

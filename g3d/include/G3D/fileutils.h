@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "G3D/Array.h"
@@ -97,6 +98,13 @@ FileLookup lookUpFile(const std::string& path, std::string& reason);
 // Files out of reach for one cause share one stop. For a path that is
 // there: path itself; for one that is missing: its first missing part.
 std::string lookUpStop(const std::string& path);
+
+// The file path leads to, however it is spelt ("a/./b", "a//b", through a
+// link): its device and inode. False when path cannot be looked up. A reader
+// that loads each file once keys what it loaded by it, so that a file named
+// in many ways is not read again for each.
+typedef std::pair<uint64, uint64> FileIdentity;
+bool fileIdentity(const std::string& path, FileIdentity& identity);
 
 // The whole file as a string (binary-safe) and records it as used.
 // Throws FileRefused, with openFile's reason, when it cannot be opened or

@@ -17,15 +17,38 @@ namespace _internal {
 
 namespace {
 
+// Each scan is a pass over every block it covers, and a repeated scan costs
+// the file only a few bytes (an end-of-band run covers 32,767 blocks), so a
+// file of more scans than this is refused. Real files hold far fewer:
+// libjpeg's standard progression writes 10 scans for colour and 6 for grey,
+// and the one progressive texture of the OpenArena packs has 7. At the
+// largest image (64 megapixels) a scan takes libjpeg 35 to 65 ms, so a
+// refused file's scans take at most about 2 s.
+constexpr int MAX_SCANS = 32;
+
 struct ErrorManager {
     jpeg_error_mgr pub;  // first, so the library's pointer is ours
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool tooManyScans;  // the message is the whole reason, not a fault of the data
 };
 
 void onErrorExit(j_common_ptr cinfo) {
     ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// libjpeg calls its progress monitor before each row of blocks it reads, and
+// input_scan_number counts the scans begun so far (Huffman or arithmetic
+// coded, progressive or not), so a scan past the limit is refused before
+// its data is decoded.
+void onProgress(j_common_ptr cinfo) {
+    const jpeg_decompress_struct* d = reinterpret_cast<const jpeg_decompress_struct*>(cinfo);
+    if (d->input_scan_number <= MAX_SCANS) return;
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof(err->message), "Too many JPEG scans (more than %d)", MAX_SCANS);
+    err->tooManyScans = true;
     std::longjmp(err->jump, 1);
 }
 
@@ -35,6 +58,11 @@ void onErrorExit(j_common_ptr cinfo) {
 void onMessage(j_common_ptr cinfo, int level) {
     const int code = cinfo->err->msg_code;
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) onErrorExit(cinfo);
+}
+
+// Why a protected step stopped: a fault of the data, or the scan limit.
+std::string reasonOf(const ErrorManager& err) {
+    return err.tooManyScans ? std::string(err.message) : std::string("Corrupt JPEG: ") + err.message;
 }
 
 bool readHeader(jpeg_decompress_struct* cinfo, ErrorManager* err) {
@@ -73,6 +101,10 @@ void decodeJPEG(const uint8* data, size_t n, const std::string& name, DecodedIma
     err.pub.error_exit = onErrorExit;
     err.pub.emit_message = onMessage;
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr progress;
+    std::memset(&progress, 0, sizeof(progress));
+    progress.progress_monitor = onProgress;
+    cinfo.progress = &progress;
 
     struct Cleanup {
         jpeg_decompress_struct* cinfo;
@@ -101,7 +133,7 @@ void decodeJPEG(const uint8* data, size_t n, const std::string& name, DecodedIma
                                    unsigned(cinfo.image_height)),
                             name);
     }
-    if (!start(&cinfo, &err)) throw GImage::Error(std::string("Corrupt JPEG: ") + err.message, name);
+    if (!start(&cinfo, &err)) throw GImage::Error(reasonOf(err), name);
     if (cinfo.output_components != 3) throw GImage::Error("Unsupported JPEG pixel layout", name);
 
     DecodedImage img;
@@ -110,9 +142,7 @@ void decodeJPEG(const uint8* data, size_t n, const std::string& name, DecodedIma
     img.channels = 3;
     const size_t rowBytes = size_t(img.width) * 3;
     img.data.assign(rowBytes * size_t(img.height), 0);
-    if (!readRows(&cinfo, &err, img.data.data(), rowBytes)) {
-        throw GImage::Error(std::string("Corrupt JPEG: ") + err.message, name);
-    }
+    if (!readRows(&cinfo, &err, img.data.data(), rowBytes)) throw GImage::Error(reasonOf(err), name);
     out = std::move(img);
 }
 

@@ -49,7 +49,9 @@ void decodeTGA(const uint8* data, size_t n, const std::string& name, DecodedImag
     const size_t inBytes = size_t(bits / 8);
     const size_t pixels = size_t(width) * size_t(height);
     const size_t available = n - pos;
-    if (rle ? pixels > available * 128 : pixels * inBytes > available) {
+    // A run-length packet covers at most 128 pixels and takes a count byte
+    // and at least one pixel's bytes.
+    if (rle ? pixels > available / (1 + inBytes) * 128 : pixels * inBytes > available) {
         throw GImage::Error(format("Corrupt TGA: %zu bytes from byte %zu cannot hold %zu pixels", available, pos,
                                    pixels),
                             name);

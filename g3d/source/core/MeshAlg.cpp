@@ -1,7 +1,7 @@
 #include "G3D/MeshAlg.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <map>
 
 #include "G3D/AABox.h"
 #include "G3D/Box.h"
@@ -36,9 +36,11 @@ void MeshAlg::computeAdjacency(const Array<Vector3>& vertexGeometry, const Array
     faceArray.reserve(indexArray.size() / 3);
 
     // Edges waiting for the face that runs them the other way, by the
-    // direction (from, to) of their first face.
-    std::unordered_map<uint64_t, int> openEdges;
-    openEdges.reserve(size_t(indexArray.size()));
+    // direction (from, to) of their first face. An ordered map: the vertex
+    // numbers come from the model file, and a hash of them could be made to
+    // put every edge in one bucket (the standard hash of an integer is the
+    // integer), turning the pass quadratic in the faces.
+    std::map<uint64_t, int> openEdges;
 
     for (int i = 0; i + 2 < indexArray.size(); i += 3) {
         const int v[3] = {indexArray[i], indexArray[i + 1], indexArray[i + 2]};

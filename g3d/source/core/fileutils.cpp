@@ -99,6 +99,13 @@ FileLookup lookUpFile(const std::string& path, std::string& reason) {
     return FileLookup::UNREACHABLE;
 }
 
+bool fileIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return false;
+    identity = FileIdentity(uint64(status.st_dev), uint64(status.st_ino));
+    return true;
+}
+
 std::string lookUpStop(const std::string& path) {
     // The place passed last: where the look-up starts until a part is passed.
     std::string passed = !path.empty() && path[0] == '/' ? "/" : ".";

@@ -11,13 +11,16 @@
 // as a skeleton or motion (end of the text where more was expected, an unknown
 // bone name or id, a cyclic hierarchy, a bone listed under two parents, more
 // limits than free axes, a number too large for a float, a skeleton reaching
-// beyond SkeletonFiles::maxReach, with more bones than SkeletonFiles::maxBones
-// or deeper than maxDepth) raises SkeletonFileError, which names the file and
-// the line.
+// beyond SkeletonFiles::maxReach, with more bones than SkeletonFiles::maxBones,
+// deeper than maxDepth or with a bone name longer than maxBoneNameLength)
+// raises SkeletonFileError, which names the file and the line.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "G3D/Array.h"
 #include "G3D/CoordinateFrame.h"
@@ -138,12 +141,71 @@ struct SkeletonDescription {
     int findBone(const std::string& boneName) const;
 };
 
+// The bones the poses of one motion name, each name kept once for all its
+// frames: a pose holds its rotations by the bone's slot here. A bone whose
+// rotation is the identity in every frame (a BVH joint without channels) is
+// marked so, and no pose stores its rotation.
+class PoseBones {
+public:
+    // The slot of boneName, added when new. identityInEveryFrame marks (or
+    // unmarks) the bone as above.
+    int add(const std::string& boneName, bool identityInEveryFrame);
+    // The slot of boneName, or -1.
+    int slotOf(const std::string& boneName) const;
+    bool isIdentityInEveryFrame(int slot) const { return m_identity[static_cast<size_t>(slot)] != 0; }
+    int size() const { return static_cast<int>(m_identity.size()); }
+
+private:
+    std::unordered_map<std::string, int> m_slots;
+    // Per slot: 1 for a bone marked identity in every frame.
+    std::vector<char> m_identity;
+};
+
+// The rotation of each bone named in a pose, looked up by the bone's name
+// like a G3D Table (set, containsKey, getPointer, operator[], size). The names
+// are those of a PoseBones that the poses of one motion share; copying a pose
+// shares them too, and a pose given a name its bones lack gets bones of its own.
+class PoseRotations {
+public:
+    PoseRotations() {}
+    // A pose of the bones of a motion (shared with its other frames).
+    explicit PoseRotations(const std::shared_ptr<PoseBones>& bones) : m_bones(bones) {}
+
+    // Sets the rotation of boneName (a bone marked identity in every frame
+    // then has this one in this pose).
+    void set(const std::string& boneName, const G3D::Matrix3& rotation);
+    // Sets the rotation of the bone in slot of the shared bones.
+    void setSlot(int slot, const G3D::Matrix3& rotation);
+    // Room for this many rotations set by slot in increasing order.
+    void reserve(int count) { m_entries.reserve(count); }
+
+    // The number of bones named, those marked identity in every frame included.
+    int size() const;
+    bool containsKey(const std::string& boneName) const { return getPointer(boneName) != nullptr; }
+    // The rotation of boneName, or null.
+    const G3D::Matrix3* getPointer(const std::string& boneName) const;
+    // The rotation of boneName; a name not in the pose asserts "Key not found"
+    // and gives the identity.
+    const G3D::Matrix3& operator[](const std::string& boneName) const;
+
+private:
+    struct Entry {
+        int slot;
+        G3D::Matrix3 rotation;
+    };
+    std::shared_ptr<PoseBones> m_bones;
+    // In increasing slot order.
+    G3D::Array<Entry> m_entries;
+
+    const Entry* find(int slot) const;
+};
+
 // The pose of one motion frame.
 struct SkeletonPose {
     // The root's rotation and translation in this frame.
     G3D::CoordinateFrame root;
     // The rotation of each bone named in the frame.
-    G3D::Table<std::string, G3D::Matrix3> rotations;
+    PoseRotations rotations;
     // The root's rotation about y (radians) as read from its y-rotation channel;
     // used only to join motions.
     double yaw = 0;

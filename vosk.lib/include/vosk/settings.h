@@ -122,11 +122,17 @@ constexpr double amcFrameTime = 0.03333333333333333;
 // short, well within the bone limit.
 constexpr int maxBones = 100;
 constexpr int maxDepth = 50;
+// Longest bone name a skeleton file may give (in characters of its text); a
+// longer one is refused. A body copies the name of each bone into the
+// neighbour list of every bone it touches, up to maxBones times, so the lists
+// hold at most maxBones^2 names of this length (2.6 MB) whatever the file.
+// Real names are a few dozen characters at most (the game's skeletons: 13).
+constexpr int maxBoneNameLength = 256;
 // Most frames a motion file may declare.
 constexpr int maxFrames = 1000000;
-// Most bone rotations (frames times bones) a BVH motion may declare: every
-// frame stores every bone, even one without channels, so the frame count
-// alone does not bound the memory.
+// Most bone rotations (frames times bones) a BVH motion may declare. A frame
+// keeps only the rotations of bones with channels, which its values back;
+// the bound stays the refusal such files have always met.
 constexpr long long maxPoseEntries = 1 << 22;
 // Farthest a skeleton may reach from its root along its bones (offsets and
 // lengths added up; world units). ODE's hash space numbers the cells of its

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "G3D/Array.h"
 #include "G3D/Color3.h"
@@ -19,6 +20,7 @@
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "G3D/platform.h"
+#include "vosk/articulatedmodel/logtally.h"
 
 namespace G3D {
 class BinaryInput;
@@ -36,6 +38,23 @@ public:
     static constexpr G3D::int64 MAX_FILE_BYTES = 20 * G3D::int64(G3D::IFSModel::MAX_VERTICES) +
                                                  14 * G3D::int64(G3D::IFSModel::MAX_TRIANGLES) +
                                                  (G3D::int64(1) << 20);
+
+    // The records a file makes are held to its size, since an empty chunk of
+    // 6 bytes would otherwise make a record of hundreds. Each object or
+    // material counts OBJECT_OR_MATERIAL_BYTES, each material name or
+    // face-material group NAME_OR_GROUP_BYTES; together they may come to the
+    // file's size plus RECORD_ALLOWANCE_BYTES. Choice: a real object is a
+    // mesh (a triangle with its vertex list is 74 bytes, a cube over 250)
+    // and a real material has colours besides its name, so real files stay
+    // far below: they average kilobytes a record.
+    static constexpr G3D::int64 OBJECT_OR_MATERIAL_BYTES = 128;
+    static constexpr G3D::int64 NAME_OR_GROUP_BYTES = 32;
+    static constexpr G3D::int64 RECORD_ALLOWANCE_BYTES = 8192;
+    // An object's face-material groups may name its faces this many times
+    // over in all: each face a group names becomes a triangle of the model
+    // built from it, so a face named again and again would serve many times.
+    // Choice: a real file names each face in one group at most.
+    static constexpr int MAX_GROUP_NAMINGS_PER_FACE = 4;
 
     // A texture map of a material.
     class Map {
@@ -114,9 +133,13 @@ public:
     // Reads filename. Returns false when the file cannot be read whole: it
     // is missing, larger than MAX_FILE_BYTES (refused unread), not a 3DS
     // file, a chunk length is below 6 or runs past its parent chunk or the
-    // file, a read runs past its chunk, chunks nest implausibly deep, or a
-    // face, vertex or face-material index is out of range. errorMessage()
-    // then says why; the arrays keep what was read.
+    // file, a read runs past its chunk, chunks nest implausibly deep, a
+    // face, vertex or face-material index is out of range, its records come
+    // to more than its size allows (see OBJECT_OR_MATERIAL_BYTES) or an
+    // object's groups name its faces more than MAX_GROUP_NAMINGS_PER_FACE
+    // times over. errorMessage() then says why; the arrays keep what was
+    // read. What reading survives goes to the log when the read ends, each
+    // kind of fault once, with the number of times it came up.
     bool load(const std::string& filename);
 
     // The same on a file's bytes in memory; sourceName names it in messages.
@@ -151,9 +174,28 @@ private:
     G3D::Vector3 readTrack();
     G3D::Matrix3 readRotationTrack();
     void checkIndices();
-    // Logs a fault that reading survives, naming the file and the byte.
-    void warn(const std::string& what);
+    // Counts a new record's bytes (see OBJECT_OR_MATERIAL_BYTES) against the
+    // file's size; ends the read past it.
+    void claimRecord(G3D::int64 bytes);
+
+    // The kinds of fault that reading survives. Each is logged once per
+    // read, with the number of times it came up.
+    enum Oddity {
+        BAD_FILE_VERSION,
+        BAD_MESH_VERSION,
+        VERTEX_LIST_TAIL,
+        WRONG_COLOUR_CHUNK,
+        WRONG_PERCENT_CHUNK,
+        TRACK_KEY_COUNT,
+        TEXCOORD_COUNT
+    };
+    // Notes a fault of that kind; line is its log line.
+    void note(Oddity kind, const std::string& line);
+    // The same, naming the file: "3DS file "name": what\n".
+    void warn(Oddity kind, const std::string& what);
     void warnKeyCount(G3D::uint32 keys);
+    // Writes each kind's first line to the log, and how often it came up.
+    void logOddities();
 
     // Bounds-checked reads within the innermost chunk.
     void need(G3D::int64 bytes);
@@ -171,4 +213,12 @@ private:
     // End of the innermost chunk being read.
     G3D::int64 m_limit;
     int m_depth;
+    // Object name -> the first object of that name in objectArray, kept in
+    // step with it: a keyframer node finds its object in constant time.
+    std::unordered_map<std::string, int> m_objectByName;
+    // What the records read so far count against the file's size.
+    G3D::int64 m_recordBytes;
+
+    // The faults reading survived, by kind, until the read ends.
+    LogTally m_oddities;
 };

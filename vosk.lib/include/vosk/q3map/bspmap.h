@@ -338,6 +338,9 @@ public:
     Model staticModel;
     // Brush models 1 and up.
     Array<Model> models;
+    // The faces of the brush models, each once (models may cover the same
+    // faces), in model order: drawn every frame besides the visible leaves'.
+    Array<int> brushModelFaces;
     Vector3 lightGridSize;
     int lightGridCellCount = 0;
     std::vector<G3D::uint8> lightGridCells;
