@@ -221,28 +221,54 @@ function(velmarin_add_game_data target)
   set_property(GLOBAL APPEND PROPERTY VELMARIN_GAME_DATA_TARGETS ${target})
 endfunction()
 
+# The OpenArena packages whose real levels and textures the tests and
+# benchmarks read (./test.sh installs them). Only their own .pk3 files are
+# read: other OpenArena packages installed beside them (the 0.8.8 patch, which
+# replaces levels, or a map pack, which adds some) change nothing.
+set(VELMARIN_OPENARENA_PACKAGES openarena-081-maps openarena-081-textures)
+
+# velmarin_openarena_packs(OUT): the .pk3 files of VELMARIN_OPENARENA_PACKAGES,
+# as dpkg lists them, sorted by name; empty when any of them is not installed.
+function(velmarin_openarena_packs out)
+  set(${out} "" PARENT_SCOPE)
+  execute_process(COMMAND dpkg-query -L ${VELMARIN_OPENARENA_PACKAGES}
+    RESULT_VARIABLE result OUTPUT_VARIABLE listed ERROR_QUIET)
+  if(NOT result EQUAL 0)
+    return()
+  endif()
+  string(REPLACE "\n" ";" listed "${listed}")
+  set(pk3s)
+  foreach(path ${listed})
+    if(path MATCHES "\\.pk3$" AND EXISTS "${path}" AND NOT IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+      list(APPEND pk3s "${path}")
+    endif()
+  endforeach()
+  list(SORT pk3s)
+  set(${out} "${pk3s}" PARENT_SCOPE)
+endfunction()
+
 # velmarin_unpack_openarena(NAME DIR dir PATTERNS patterns...)
-# Target NAME unpacks the files matching PATTERNS from Debian's OpenArena
-# packages (/usr/share/games/openarena/baseoa/*.pk3) into DIR once, at build
-# time, for the tests and benchmarks that read real levels (they depend on
-# it). When the packages or unzip are missing, the configure fails, or with
+# Target NAME unpacks the files matching PATTERNS from the .pk3 files of
+# VELMARIN_OPENARENA_PACKAGES into DIR once, at build time, for the tests and
+# benchmarks that read real levels (they depend on it). When the packages or
+# unzip are missing, the configure fails, or with
 # VELMARIN_REQUIRE_TEST_PACKAGES off there is no target (and those tests
 # skip the real levels).
 function(velmarin_unpack_openarena name)
   cmake_parse_arguments(U "" "DIR" "PATTERNS" ${ARGN})
-  set(pk3_dir /usr/share/games/openarena/baseoa)
-  file(GLOB pk3s ${pk3_dir}/*.pk3)
+  velmarin_openarena_packs(pk3s)
   find_program(UNZIP_PROGRAM unzip)
   if(NOT pk3s OR NOT UNZIP_PROGRAM)
     if(VELMARIN_REQUIRE_TEST_PACKAGES)
-      message(FATAL_ERROR "The real levels need Debian's openarena-081-maps, openarena-081-textures and unzip"
-        " (./test.sh installs them)")
+      string(REPLACE ";" ", " packages "${VELMARIN_OPENARENA_PACKAGES}")
+      message(FATAL_ERROR "The real levels need Debian's ${packages} and unzip (./test.sh installs them)")
     endif()
     return()
   endif()
   string(REPLACE ";" "," patterns "${U_PATTERNS}")
+  string(REPLACE ";" "," packs "${pk3s}")
   add_custom_command(OUTPUT ${U_DIR}/unpacked.stamp
-    COMMAND ${CMAKE_COMMAND} -DPK3_DIR=${pk3_dir} -DUNZIP=${UNZIP_PROGRAM}
+    COMMAND ${CMAKE_COMMAND} -DPK3S=${packs} -DUNZIP=${UNZIP_PROGRAM}
             -DPATTERNS=${patterns} -DOUT_DIR=${U_DIR} -DSTAMP=${U_DIR}/unpacked.stamp
             -P ${CMAKE_SOURCE_DIR}/cmake/unpack_openarena.cmake
     DEPENDS ${pk3s} ${CMAKE_SOURCE_DIR}/cmake/unpack_openarena.cmake

@@ -1,9 +1,11 @@
 // The triangles every real level (Debian's openarena-081-maps) exports, as
 // the map entity builds its physics mesh from them: counts and a checksum of
 // the indices, texture and light-map indices and positions, read without a
-// window. Skipped when the package is not installed.
+// window. The levels read are exactly the package's. Skipped when the package
+// is not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -21,7 +23,7 @@ namespace {
 // What one level exports.
 struct Export {
     int positions;
-    int triangles;
+    int triangles;  // faces without a light map export none
     uint64_t checksum;
     bool operator==(const Export& o) const {
         return positions == o.positions && triangles == o.triangles && checksum == o.checksum;
@@ -45,7 +47,7 @@ Export exportOf(const Map& map) {
     mix(hash, t.textureIndices.getCArray(), sizeof(int) * t.textureIndices.size());
     mix(hash, t.lightmapIndices.getCArray(), sizeof(int) * t.lightmapIndices.size());
     mix(hash, t.positions.getCArray(), sizeof(G3D::Vector3) * t.positions.size());
-    return Export{t.positions.size(), t.lightmapIndices.size(), hash};
+    return Export{t.positions.size(), t.indices.size() / 3, hash};
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ TEST(RealLevels, EveryLevelExportsTheTrianglesItAlwaysHas) {
         {"oa_bases3plus3.bsp", {11932, 10929, 0xf59f6a94a35146a9ull}},
         {"oa_bases5.bsp", {4010, 2340, 0xdf8dfd8fbe740fd2ull}},
         {"oa_bases7.bsp", {11387, 6625, 0x28671165c7306e57ull}},
-        {"oa_ctf2.bsp", {8291, 0, 0xdd30d9cf3b6bf442ull}},
+        {"oa_ctf2.bsp", {8291, 0, 0xdd30d9cf3b6bf442ull}},  // the file holds no light maps
         {"oa_ctf2old.bsp", {27690, 29160, 0x88dce81637ba8b84ull}},
         {"oa_ctf4ish.bsp", {7428, 5943, 0xe1ece98319cf8df2ull}},
         {"oa_dm1.bsp", {8284, 4300, 0x4f2afea767c1da00ull}},
@@ -106,6 +108,12 @@ TEST(RealLevels, EveryLevelExportsTheTrianglesItAlwaysHas) {
         {"suspended.bsp", {21360, 19439, 0x3480193a98c4686eull}},
         {"wrackdm17.bsp", {11958, 11578, 0x4fdaa47d8924698bull}},
     };
+    // Every level of the package is read, and (below) no other.
+    std::string unread;
+    for (const auto& level : expected) {
+        if (!std::binary_search(names.begin(), names.end(), level.first)) unread += " " + level.first;
+    }
+    EXPECT_EQ(unread, "") << "levels of the package not read";
     levelstest::LogCapture log;
     levelstest::AssertionRecorder asserts;  // one level has a flat brush model
     for (const std::string& name : names) {
