@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "G3D/Log.h"
+#include "G3D/LogTally.h"
 #include "G3D/Matrix3.h"
 #include "G3D/RenderDevice.h"
 #include "G3D/UserInput.h"
@@ -83,9 +84,14 @@ Array<vosk::EntityRef> SoccerApplet::findScoreTriggers(const Array<BSPMAP::MapEn
                                                        const Array<BSPMAP::Model>& models, SoccerApplet* applet) {
     // Where each goal stands, by its record, decided before any is made.
     std::vector<std::pair<int, Vector3>> goals;
-    // Records that make no goal share one log line: the first, and how many.
-    std::string firstGoalless;
-    int goalless = 0;
+    // Records that make no goal share one log line: the first's name, and how
+    // many more.
+    LogTally goalless([](const LogTally::Kind& kind) {
+        return kind.count == 1
+                   ? format("Score record \"%s\" has no origin and no brush model; no goal made.\n", kind.line.c_str())
+                   : format("Score record \"%s\" and %d more have no origin and no brush model; no goals made.\n",
+                            kind.line.c_str(), kind.count - 1);
+    });
     for (int i = 0; i < entities.size(); ++i) {
         const BSPMAP::MapEntity& e = entities[i];
         const bool origin = hasOrigin(e);
@@ -101,8 +107,8 @@ Array<vosk::EntityRef> SoccerApplet::findScoreTriggers(const Array<BSPMAP::MapEn
             // No origin of its own: the goal stands at its brush model's centre.
             const BSPMAP::Model& m = models[e.model];
             goals.emplace_back(i, (m.min + m.max) * 0.5f);
-        } else if (goalless++ == 0) {
-            firstGoalless = e.name;
+        } else {
+            goalless.add("goalless", e.name);
         }
     }
     if (goals.size() > size_t(TriggerSettings::maxGoals)) {
@@ -111,13 +117,7 @@ Array<vosk::EntityRef> SoccerApplet::findScoreTriggers(const Array<BSPMAP::MapEn
     }
     Array<vosk::EntityRef> result;
     for (const auto& goal : goals) result.append(ScoreTrigger::create(entities[goal.first], goal.second, applet));
-    if (goalless == 1) {
-        Log::common()->printf("Score record \"%s\" has no origin and no brush model; no goal made.\n",
-                              firstGoalless.c_str());
-    } else if (goalless > 1) {
-        Log::common()->printf("Score record \"%s\" and %d more have no origin and no brush model; no goals made.\n",
-                              firstGoalless.c_str(), goalless - 1);
-    }
+    goalless.writeEach([](const std::string& line) { Log::common()->printf("%s", line.c_str()); });
     return result;
 }
 

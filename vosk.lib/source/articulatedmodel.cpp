@@ -14,7 +14,7 @@
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 #include "vosk/articulatedmodel/load3ds.h"
-#include "vosk/articulatedmodel/logtally.h"
+#include "G3D/LogTally.h"
 
 using namespace G3D;
 

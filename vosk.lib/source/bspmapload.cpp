@@ -17,6 +17,7 @@
 #include "G3D/GApp.h"
 #include "G3D/GImage.h"
 #include "G3D/Log.h"
+#include "G3D/LogTally.h"
 #include "G3D/Texture.h"
 #include "G3D/TextureFormat.h"
 #include "G3D/debugAssert.h"
@@ -899,6 +900,11 @@ void MapLoader::loadTextures() {
     std::map<std::string, int> firstRecord, records;
     std::map<FileIdentity, std::pair<TextureRef, std::string>> loadedFiles;
     for (const std::string& name : m_textureNames) ++records[name];
+    // A texture with no file is noted where its first record stands, with
+    // how many records name it: its records are counted above.
+    LogTally missing([](const LogTally::Kind& kind) {
+        return kind.count == 1 ? kind.line : kind.line + format(" (named by %d texture records)", kind.count);
+    });
     for (size_t i = 0; i < m_textureNames.size(); ++i) {
         const auto first = firstRecord.emplace(m_textureNames[i], static_cast<int>(i));
         if (!first.second) {
@@ -919,13 +925,8 @@ void MapLoader::loadTextures() {
             }
         }
         if (found == FileLookup::MISSING) {
-            const int count = records[m_textureNames[i]];
-            if (count == 1) {
-                Log::common()->printf("Texture missing: \"%s\"\n", loggedPath(base).c_str());
-            } else {
-                Log::common()->printf("Texture missing: \"%s\" (named by %d texture records)\n",
-                                      loggedPath(base).c_str(), count);
-            }
+            missing.add(base, "Texture missing: \"" + loggedPath(base) + "\"", records[m_textureNames[i]]);
+            missing.writeEach([](const std::string& line) { Log::common()->printf("%s\n", line.c_str()); });
             continue;
         }
         const std::string path = base + extension;

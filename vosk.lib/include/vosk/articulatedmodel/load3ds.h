@@ -20,7 +20,7 @@
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "G3D/platform.h"
-#include "vosk/articulatedmodel/logtally.h"
+#include "G3D/LogTally.h"
 
 namespace G3D {
 class BinaryInput;
@@ -220,5 +220,5 @@ private:
     G3D::int64 m_recordBytes;
 
     // The faults reading survived, by kind, until the read ends.
-    LogTally m_oddities;
+    G3D::LogTally m_oddities;
 };
