@@ -8,6 +8,7 @@
 // are read once, and the rest is refused where it is found.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,73 +37,53 @@ void measureLevel(benchmark::State& state, const std::function<std::string(size_
     benchreaders::measureReaderCost(state, make(static_cast<size_t>(state.range(0))), readLevel);
 }
 
-// Faces that all draw one range of mesh vertices, with a light map so that
-// they are exported. (196 KB of them made 3.9 M triangles and took 6.5 s and
-// 786 MB in the game before the level's triangles were held to its bytes.)
-void LevelSharingOneMeshRange(benchmark::State& state) {
-    measureLevel(state, [](size_t bytes) { return harness::levelSharingOneMeshRange(bytes); });
-}
-BENCHMARK(LevelSharingOneMeshRange)->ArgName("bytes")->Arg(196 << 10)->Arg(784 << 10)->Unit(benchmark::kMillisecond);
+// One costly level: what makes it at a size, and the smaller of the two
+// sizes it is read at (the larger is four times it).
+struct LevelCase {
+    const char* name;
+    std::function<std::string(size_t)> make;
+    int64_t bytes;
+};
 
-// Patches that all lie on one grid of control points (86 KB made the 65,536
-// pieces of the old cap: 308 MB).
-void LevelSharingOnePatchGrid(benchmark::State& state) {
-    measureLevel(state, [](size_t bytes) { return harness::levelSharingOnePatchGrid(bytes); });
-}
-BENCHMARK(LevelSharingOnePatchGrid)->ArgName("bytes")->Arg(22 << 10)->Arg(88 << 10)->Unit(benchmark::kMillisecond);
-
-// Leaves that all list one range of leaf faces (each frame walked the range
-// once for each visible leaf).
-void LevelWithLeavesSharingOneFaceRange(benchmark::State& state) {
-    measureLevel(state, [](size_t bytes) { return harness::levelWithLeavesSharingOneFaceRange(bytes); });
-}
-BENCHMARK(LevelWithLeavesSharingOneFaceRange)
-    ->ArgName("bytes")
-    ->Arg(100 << 10)
-    ->Arg(400 << 10)
-    ->Unit(benchmark::kMillisecond);
-
-// The game's level with brush models over all its faces: 1,000 models (40 KB)
-// and four times the bytes (each frame walked every model's faces: 1,000
-// models made a frame take 5 s).
-void SoccerLevelWithOverlappingBrushModels(benchmark::State& state) {
-    measureLevel(state, harness::soccerLevelWithOverlappingBrushModels);
-}
-BENCHMARK(SoccerLevelWithOverlappingBrushModels)
-    ->ArgName("bytes")
-    ->Arg(247728)
-    ->Arg(4 * 247728)
-    ->Unit(benchmark::kMillisecond);
-
-// The game's level with 2,000 texture records that all name its field
-// texture, and four times the bytes (read without a window, no texture is
-// made: what the records themselves cost).
-void SoccerLevelWithTextureRecords(benchmark::State& state) {
-    measureLevel(state, [](size_t bytes) { return harness::soccerLevelWithTextureRecords(bytes, "textures/field"); });
-}
-BENCHMARK(SoccerLevelWithTextureRecords)->ArgName("bytes")->Arg(351728)->Arg(4 * 351728)->Unit(benchmark::kMillisecond);
-
-// The game's level with 5,000 score records that make no goal, and four
-// times the bytes (the entity text).
-void SoccerLevelWithGoallessScoreRecords(benchmark::State& state) {
-    measureLevel(state, harness::soccerLevelWithGoallessScoreRecords);
-}
-BENCHMARK(SoccerLevelWithGoallessScoreRecords)
-    ->ArgName("bytes")
-    ->Arg(452728)
-    ->Arg(4 * 452728)
-    ->Unit(benchmark::kMillisecond);
-
-// Version-30 leaves whose visibility rows are zero runs of length 0: 16,384
-// leaves over 1.1 MB of runs, and four times the bytes (each row was read
-// through the whole lump: 8.5 s in the game).
-void Version30LevelWithZeroLengthRuns(benchmark::State& state) {
-    measureLevel(state, harness::version30LevelWithZeroLengthRuns);
-}
-BENCHMARK(Version30LevelWithZeroLengthRuns)
-    ->ArgName("bytes")
-    ->Arg(1840 << 10)
-    ->Arg(7360 << 10)
-    ->Unit(benchmark::kMillisecond);
+// Registered once, at start-up, as BENCHMARK would.
+[[maybe_unused]] const int registered = [] {
+    const LevelCase cases[] = {
+        // Faces that all draw one range of mesh vertices, with a light map so
+        // that they are exported. (196 KB of them made 3.9 M triangles and
+        // took 6.5 s and 786 MB in the game before the level's triangles were
+        // held to its bytes.)
+        {"LevelSharingOneMeshRange", [](size_t bytes) { return harness::levelSharingOneMeshRange(bytes); }, 196 << 10},
+        // Patches that all lie on one grid of control points (86 KB made the
+        // 65,536 pieces of the old cap: 308 MB).
+        {"LevelSharingOnePatchGrid", [](size_t bytes) { return harness::levelSharingOnePatchGrid(bytes); }, 22 << 10},
+        // Leaves that all list one range of leaf faces (each frame walked the
+        // range once for each visible leaf).
+        {"LevelWithLeavesSharingOneFaceRange", harness::levelWithLeavesSharingOneFaceRange, 100 << 10},
+        // The game's level with brush models over all its faces: 1,000 models
+        // (40 KB) (each frame walked every model's faces: 1,000 models made a
+        // frame take 5 s).
+        {"SoccerLevelWithOverlappingBrushModels", harness::soccerLevelWithOverlappingBrushModels, 247728},
+        // The game's level with 2,000 texture records that all name its field
+        // texture (read without a window, no texture is made: what the
+        // records themselves cost).
+        {"SoccerLevelWithTextureRecords",
+         [](size_t bytes) { return harness::soccerLevelWithTextureRecords(bytes, "textures/field"); }, 351728},
+        // The game's level with 5,000 score records that make no goal (the
+        // entity text).
+        {"SoccerLevelWithGoallessScoreRecords", harness::soccerLevelWithGoallessScoreRecords, 452728},
+        // Version-30 leaves whose visibility rows are zero runs of length 0:
+        // 16,384 leaves over 1.1 MB of runs (each row was read through the
+        // whole lump: 8.5 s in the game).
+        {"Version30LevelWithZeroLengthRuns", harness::version30LevelWithZeroLengthRuns, 1840 << 10},
+    };
+    for (const LevelCase& c : cases) {
+        benchmark::RegisterBenchmark(c.name, [make = c.make](benchmark::State& state) { measureLevel(state, make); })
+            ->ArgName("bytes")
+            ->Arg(c.bytes)
+            ->Arg(4 * c.bytes)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}();
 
 }  // namespace
