@@ -8,13 +8,13 @@
 #include "G3D/GApp.h"
 #include "G3D/IFSModel.h"
 #include "G3D/Log.h"
+#include "G3D/LogTally.h"
 #include "G3D/Matrix3.h"
 #include "G3D/Texture.h"
 #include "G3D/TextureManager.h"
 #include "G3D/fileutils.h"
 #include "G3D/stringutils.h"
 #include "vosk/articulatedmodel/load3ds.h"
-#include "G3D/LogTally.h"
 
 using namespace G3D;
 

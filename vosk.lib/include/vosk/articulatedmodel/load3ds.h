@@ -14,13 +14,13 @@
 #include "G3D/Array.h"
 #include "G3D/Color3.h"
 #include "G3D/IFSModel.h"
+#include "G3D/LogTally.h"
 #include "G3D/Matrix3.h"
 #include "G3D/Matrix4.h"
 #include "G3D/Table.h"
 #include "G3D/Vector2.h"
 #include "G3D/Vector3.h"
 #include "G3D/platform.h"
-#include "G3D/LogTally.h"
 
 namespace G3D {
 class BinaryInput;
