@@ -209,7 +209,8 @@ function(velmarin_make_data name)
     COMMAND ${D_TOOL} ${VELMARIN_INSTALL_DIR} ${D_ARGS}
     DEPENDS ${D_TOOL} ${D_DEPENDS}
     WORKING_DIRECTORY ${VELMARIN_INSTALL_DIR}
-    COMMENT "Making ${name}")
+    COMMENT "Making ${name}"
+    VERBATIM)
   add_custom_target(${name} ALL DEPENDS ${outs})
   velmarin_add_game_data(${name})
 endfunction()

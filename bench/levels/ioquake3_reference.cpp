@@ -3,23 +3,22 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 
+#include "harness/run_program.h"
 #include "harness/scratch_folder.h"
 
 using namespace harness;
 
 namespace {
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string script(const std::string& mode, const std::string& folder) {
-    return quoted(IOQUAKE3_REFERENCE) + " " + mode + " " + quoted(folder);
+// The reference script's command line: mode, the work folder, then args.
+std::vector<std::string> script(const std::string& mode, const std::string& folder,
+                                std::initializer_list<std::string> args) {
+    std::vector<std::string> command = {IOQUAKE3_REFERENCE, mode, folder};
+    command.insert(command.end(), args);
+    return command;
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ Ioquake3Reference::Status Ioquake3Reference::record(const std::string& level, co
             out << '\n';
         }
     }
-    const int status = std::system((script("record", m_folder) + " " + quoted(level) + " " + quoted(viewsFile)).c_str());
+    const int status = runProgram(script("record", m_folder, {level, viewsFile}));
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Status::RECORDED;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return Status::ABSENT;
     return Status::FAILED;
@@ -49,11 +48,11 @@ std::vector<QuakeEye> Ioquake3Reference::eyes(const std::string& view) const {
 }
 
 bool Ioquake3Reference::play(const std::string& view, Timing& timing) const {
-    FILE* out = popen((script("play", m_folder) + " " + quoted(view)).c_str(), "r");
-    if (!out) return false;
-    const bool read = std::fscanf(out, "%lf %d", &timing.fps, &timing.frames) == 2;
-    const int status = pclose(out);
-    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 && timing.fps > 0 && timing.frames > 0;
+    std::string printed;
+    const int status = runProgramReading(script("play", m_folder, {view}), printed);
+    const bool read = std::sscanf(printed.c_str(), "%lf %d", &timing.fps, &timing.frames) == 2;
+    return read && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && timing.fps > 0 &&
+           timing.frames > 0;
 }
 
 std::string Ioquake3Reference::screenshot(const std::string& view) const {

@@ -41,12 +41,18 @@ esac
 source "$HERE/../../harness/window_play.sh"
 
 SWAPS="$T/swaps.txt"
-# The program with the shim preloaded, started by the helpers like the real one.
-cat >"$T/velmarin" <<EOF
+# The program with the shim preloaded, started by the helpers like the real
+# one. The loader splits LD_PRELOAD at spaces and colons, so the shim is
+# preloaded through a link in the scratch folder, whose name has neither;
+# the wrapper takes every path from its environment, never from its text.
+ln -s "$SHIM" "$T/swap_times.so"
+cat >"$T/velmarin" <<'EOF'
 #!/bin/sh
-VELMARIN_SWAP_LOG="$SWAPS" LD_PRELOAD="$SHIM" exec "$INSTALL/Velmarin" "\$@"
+LD_PRELOAD="$WINDOW_FPS_SHIM" exec "$WINDOW_FPS_GAME" "$@"
 EOF
 chmod +x "$T/velmarin"
+export VELMARIN_SWAP_LOG="$SWAPS" WINDOW_FPS_SHIM="$T/swap_times.so" WINDOW_FPS_GAME="$INSTALL/Velmarin"
+# shellcheck disable=SC2034  # the program start_game runs
 BIN="$T/velmarin"
 
 swap_count() { if [ -f "$SWAPS" ]; then wc -l <"$SWAPS"; else echo 0; fi; }

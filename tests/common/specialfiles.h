@@ -1,6 +1,7 @@
 // Files that are not regular files (a FIFO, a socket), a file this process
-// may not read even as root, and a way to run a call that may block for ever
-// without blocking the test: for tests of what readers and writers refuse.
+// may not read even as root (and the way to give it back), and a way to run
+// a call that may block for ever without blocking the test: for tests of
+// what readers and writers refuse.
 #pragma once
 
 #include <fcntl.h>
@@ -47,6 +48,14 @@ inline std::string makeLockedFile(const std::string& path) {
     if (fd < 0 || ::write(fd, "x", 1) != 1) std::abort();
     ::close(fd);
     if (::chmod(path.c_str(), 0000) != 0) std::abort();
+    return path;
+}
+
+// Gives a file made by makeLockedFile back to its owner to read and write
+// (mode 600): while it is locked only root may read it, and a test reads it
+// back the same whoever runs it. Returns path.
+inline std::string unlockFile(const std::string& path) {
+    if (::chmod(path.c_str(), 0600) != 0) std::abort();
     return path;
 }
 

@@ -367,16 +367,19 @@ scenario_broken_data() {
 
 # The program as a player runs it, with no permission override: root runs it
 # without the capabilities that override file permissions (so a folder of
-# mode 000 is closed to it too), anyone else as it is.
+# mode 000 is closed to it too), anyone else as it is. The wrapper takes the
+# program's path from its environment, never from its text.
 as_player_program() {
     AS_PLAYER="$T/as_player"
-    if [ "$(id -u)" = 0 ]; then
-        local caps=-dac_override,-dac_read_search
-        printf '#!/bin/sh\nexec setpriv --inh-caps=%s --bounding-set=%s -- "%s" "$@"\n' "$caps" "$caps" "$BIN" \
-            >"$AS_PLAYER"
-    else
-        printf '#!/bin/sh\nexec "%s" "$@"\n' "$BIN" >"$AS_PLAYER"
-    fi
+    export AS_PLAYER_GAME="$BIN"
+    cat >"$AS_PLAYER" <<'EOF'
+#!/bin/sh
+if [ "$(id -u)" = 0 ]; then
+    caps=-dac_override,-dac_read_search
+    exec setpriv --inh-caps="$caps" --bounding-set="$caps" -- "$AS_PLAYER_GAME" "$@"
+fi
+exec "$AS_PLAYER_GAME" "$@"
+EOF
     chmod +x "$AS_PLAYER"
 }
 

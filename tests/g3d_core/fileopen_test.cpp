@@ -249,7 +249,11 @@ TEST(FileOpen, EveryWriterRefusesWhatItCannotWriteWithTheSameReasonAtOnce) {
             EXPECT_EQ(inChildProcess([&] { return w.write(c.path); }), w.expected(c.path, c.reason));
         }
     }
-    EXPECT_EQ(testsupport::readFile(dir + "/locked"), "x") << "a refused file is left as it was";
+    // Left as it was: still of mode 000, and its byte unchanged.
+    struct stat locked {};
+    ASSERT_EQ(::stat((dir + "/locked").c_str(), &locked), 0);
+    EXPECT_EQ(locked.st_mode & 07777, 0u) << "a refused file keeps its mode";
+    EXPECT_EQ(testsupport::readFile(testsupport::unlockFile(dir + "/locked")), "x") << "a refused file is left as it was";
 }
 
 TEST(FileOpen, AWholeFileWriterThatRunsOutOfRoomSaysWhy) {

@@ -210,7 +210,8 @@ TEST(BspLoader, EntityTextIsParsedByFixedOffsets) {
 
 TEST(BspLoader, TexturesFallBackToTgaAndReportWhatIsMissingOrBroken) {
     const std::string dir = harness::makeScratchFolder("levels_test") + "/";
-    ASSERT_EQ(std::system(("mkdir -p " + dir + "textures " + dir + "maps").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir + "textures").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir + "maps").c_str(), 0755), 0);
     // "found" as JPEG, "tgaonly" as TGA, "broken" a JPEG that is not one
     // (named by two records), "absent" nowhere.
     const std::vector<levelgen::DrawnTexture> drawn = levelgen::drawLevelTextures();
@@ -502,7 +503,7 @@ TEST(BspLoader, VersionMismatchAndMissingFileReturnFalseSilently) {
 
 TEST(BspLoader, LevelLargerThan2GBIsRefusedFromItsSizeUnread) {
     const std::string dir = harness::makeScratchFolder("levels_test") + "/";
-    ASSERT_EQ(std::system(("mkdir " + dir + "maps").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir + "maps").c_str(), 0755), 0);
     testsupport::makeSparseFile(dir + "maps/huge.bsp");
     LogCapture log;
     Map map;

@@ -161,7 +161,7 @@ TEST_F(ModelFiles, ThreeDSObjectsBecomeUniquelyNamedRootParts) {
 TEST_F(ModelFiles, ThreeDSMaterialsTexturesAndLogLines) {
     modeltest::LogCapture log;
     const std::string sub = folder + "/art";
-    ASSERT_EQ(system(("mkdir -p " + sub).c_str()), 0);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
     GImage(2, 2, 3).save(sub + "/wood.png");
 
     ChunkWriter w;
@@ -201,7 +201,8 @@ TEST_F(ModelFiles, ThreeDSMaterialsTexturesAndLogLines) {
 
 TEST_F(ModelFiles, ThreeDSTexturesOutOfReachAreWarningsWithTheSystemsReason) {
     const std::string sub = folder + "/art";
-    ASSERT_EQ(system(("mkdir -p " + sub + "/locked").c_str()), 0);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((sub + "/locked").c_str(), 0755), 0);
     GImage(2, 2, 3).save(sub + "/locked/wood.png");
     ASSERT_EQ(::chmod((sub + "/locked").c_str(), 0), 0);
     ASSERT_EQ(::symlink("loop.png", (sub + "/loop.png").c_str()), 0);

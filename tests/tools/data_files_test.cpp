@@ -16,6 +16,7 @@
 #include "FontAtlas.h"
 #include "IfsMesh.h"
 #include "Image.h"
+#include "harness/run_program.h"
 #include "harness/scratch_folder.h"
 
 namespace {
@@ -565,25 +566,24 @@ TEST(Tools, MakeTheSameBytesOnEveryRun) {
     namespace fs = std::filesystem;
     const fs::path out = harness::makeScratchFolder("tools_rerun");
     struct Run {
-        std::string command;
+        std::vector<std::string> command;
         std::vector<std::string> files;
     };
     const std::string fonts = FONT_DIR;
     const std::vector<Run> runs = {
-        {std::string(FONTTOOL) + " " + out.string() + " " + fonts, {"console-small.fnt", "dominant.fnt"}},
-        {std::string(ICONTOOL) + " " + out.string(), {"play.ico", "pause.ico", "step.ico"}},
-        {std::string(MESHTOOL) + " " + out.string(),
-         {"cube.ifs", "Cylinder.ifs", "sphere.ifs", "uniform-crate.ifs", "camera.ifs"}},
-        {std::string(SKYTOOL) + " " + out.string(),
+        {{FONTTOOL, out.string(), fonts}, {"console-small.fnt", "dominant.fnt"}},
+        {{ICONTOOL, out.string()}, {"play.ico", "pause.ico", "step.ico"}},
+        {{MESHTOOL, out.string()}, {"cube.ifs", "Cylinder.ifs", "sphere.ifs", "uniform-crate.ifs", "camera.ifs"}},
+        {{SKYTOOL, out.string()},
          {"sky/plainsky/null_plainsky512_up.jpg", "sky/plainsky/null_plainsky512_dn.jpg",
           "sky/plainsky/null_plainsky512_lf.jpg", "sky/plainsky/null_plainsky512_rt.jpg",
           "sky/plainsky/null_plainsky512_ft.jpg", "sky/plainsky/null_plainsky512_bk.jpg"}},
-        {std::string(TEXTURETOOL) + " " + out.string(), {"grid.png", "wood-crate.jpg", "camera.jpg"}},
-        {std::string(BUTTONTOOL) + " " + out.string() + " " + fonts,
+        {{TEXTURETOOL, out.string()}, {"grid.png", "wood-crate.jpg", "camera.jpg"}},
+        {{BUTTONTOOL, out.string(), fonts},
          {"crawlerButton.png", "crawlerButtonHover.png", "cpuButton.png", "cpuButtonHover.png"}},
     };
     for (const Run& r : runs) {
-        ASSERT_EQ(std::system(r.command.c_str()), 0) << r.command;
+        ASSERT_EQ(harness::runProgram(r.command), 0) << r.command[0];
         for (const std::string& f : r.files) {
             EXPECT_EQ(tools::readFile((out / f).string()), tools::readFile(f)) << f;
         }
@@ -593,8 +593,8 @@ TEST(Tools, MakeTheSameBytesOnEveryRun) {
 TEST(Tools, FailLoudlyOnAMissingFont) {
     namespace fs = std::filesystem;
     const fs::path out = harness::makeScratchFolder("tools_nofont");
-    std::string command = std::string(FONTTOOL) + " " + out.string() + " /nonexistent-font-folder 2>/dev/null";
-    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_NE(harness::runProgram({FONTTOOL, out.string(), "/nonexistent-font-folder"}, harness::ErrorOutput::DISCARDED),
+              0);
     EXPECT_FALSE(fs::exists(out / "console-small.fnt"));
 }
 
