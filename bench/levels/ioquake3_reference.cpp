@@ -51,8 +51,7 @@ bool Ioquake3Reference::play(const std::string& view, Timing& timing) const {
     std::string printed;
     const int status = runProgramReading(script("play", m_folder, {view}), printed);
     const bool read = std::sscanf(printed.c_str(), "%lf %d", &timing.fps, &timing.frames) == 2;
-    return read && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && timing.fps > 0 &&
-           timing.frames > 0;
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 && timing.fps > 0 && timing.frames > 0;
 }
 
 std::string Ioquake3Reference::screenshot(const std::string& view) const {

@@ -253,7 +253,8 @@ TEST(FileOpen, EveryWriterRefusesWhatItCannotWriteWithTheSameReasonAtOnce) {
     struct stat locked {};
     ASSERT_EQ(::stat((dir + "/locked").c_str(), &locked), 0);
     EXPECT_EQ(locked.st_mode & 07777, 0u) << "a refused file keeps its mode";
-    EXPECT_EQ(testsupport::readFile(testsupport::unlockFile(dir + "/locked")), "x") << "a refused file is left as it was";
+    EXPECT_EQ(testsupport::readFile(testsupport::unlockFile(dir + "/locked")), "x")
+        << "a refused file is left as it was";
 }
 
 TEST(FileOpen, AWholeFileWriterThatRunsOutOfRoomSaysWhy) {

@@ -593,8 +593,8 @@ TEST(Tools, MakeTheSameBytesOnEveryRun) {
 TEST(Tools, FailLoudlyOnAMissingFont) {
     namespace fs = std::filesystem;
     const fs::path out = harness::makeScratchFolder("tools_nofont");
-    EXPECT_NE(harness::runProgram({FONTTOOL, out.string(), "/nonexistent-font-folder"}, harness::ErrorOutput::DISCARDED),
-              0);
+    const std::vector<std::string> command = {FONTTOOL, out.string(), "/nonexistent-font-folder"};
+    EXPECT_NE(harness::runProgram(command, harness::ErrorOutput::DISCARDED), 0);
     EXPECT_FALSE(fs::exists(out / "console-small.fnt"));
 }
 
